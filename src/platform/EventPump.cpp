@@ -1,0 +1,11 @@
+#include "EventPump.h"
+
+#include <QCoreApplication>
+
+namespace platform {
+
+EventPump qtEventPump() {
+    return [] { QCoreApplication::processEvents(); };
+}
+
+} // namespace platform

@@ -1,0 +1,11 @@
+#include "TempFolder.h"
+
+#include "LocalPath.h"
+
+#include <QDir>
+
+namespace platform {
+
+QString systemTempFolder() { return withClosingSeparator(QDir::toNativeSeparators(QDir::tempPath())); }
+
+} // namespace platform

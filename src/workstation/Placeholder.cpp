@@ -1,0 +1,1 @@
+// Filled by the units of this subsystem.

@@ -1,0 +1,59 @@
+#include "support/TempDir.h"
+#include "support/TestServer.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using testsupport::PrivateSandbox;
+
+namespace {
+
+// Runs isql against a server and returns what it printed.
+QString isql(const QString& database, const QString& user, const QString& password, const QString& sql) {
+    QProcess p;
+    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), user,
+                                        QStringLiteral("-password"), password, database});
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+} // namespace
+
+TEST(FirebirdSandbox, StartsOnItsOwnPortWithItsOwnPasswordAndStopsOnlyItself) {
+    testsupport::TempDir dir;
+    const int port = testsupport::freePort();
+    ASSERT_GT(port, 0);
+    PrivateSandbox sandbox(dir.file(QStringLiteral("sb")), port, QStringLiteral("outrasenha"));
+    ASSERT_TRUE(sandbox.start()) << sandbox.errorText().toStdString();
+    EXPECT_TRUE(sandbox.running());
+    // A second start on a running sandbox does nothing and succeeds.
+    EXPECT_TRUE(sandbox.start()) << sandbox.errorText().toStdString();
+
+    const QString db = sandbox.databaseString(dir.file(QStringLiteral("a.fdb")));
+    const QString created =
+        isql(QString(), QStringLiteral("OPRKVR"), QStringLiteral("wobnul"),
+             QStringLiteral("CREATE DATABASE '%1' USER 'OPRKVR' PASSWORD 'wobnul';\n"
+                            "SELECT 'ok:' || CURRENT_USER FROM RDB$DATABASE;\n")
+                 .arg(db));
+    EXPECT_TRUE(created.contains(QStringLiteral("ok:OPRKVR"))) << created.toStdString();
+    EXPECT_TRUE(isql(db, QStringLiteral("SYSDBA"), QStringLiteral("outrasenha"),
+                     QStringLiteral("SELECT 'ok:' || CURRENT_USER FROM RDB$DATABASE;\n"))
+                    .contains(QStringLiteral("ok:SYSDBA")));
+    EXPECT_FALSE(isql(db, QStringLiteral("SYSDBA"), QStringLiteral("plumtrees"),
+                      QStringLiteral("SELECT 'ok:' || CURRENT_USER FROM RDB$DATABASE;\n"))
+                     .contains(QStringLiteral("ok:")));
+
+    // Another sandbox on the same port is refused with a clear message.
+    PrivateSandbox second(dir.file(QStringLiteral("sb2")), port);
+    EXPECT_FALSE(second.start());
+    EXPECT_TRUE(second.errorText().contains(QStringLiteral("already in use"))) << second.errorText().toStdString();
+    // Stopping the sandbox that never started leaves the running one alone.
+    EXPECT_TRUE(second.stop());
+    EXPECT_TRUE(sandbox.running());
+
+    EXPECT_TRUE(sandbox.stop());
+    EXPECT_FALSE(sandbox.running());
+}

@@ -1,0 +1,74 @@
+#include "TestServer.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+
+namespace testsupport {
+
+int sandboxPort() {
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue("CARGA_FB_PORT", &ok);
+    return ok ? port : CARGA_TEST_FB_PORT;
+}
+
+QString databaseString(const QString& path, int port) {
+    return QStringLiteral("localhost/%1:%2").arg(port).arg(QDir::toNativeSeparators(path));
+}
+
+int freePort() {
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0)) {
+        return 0;
+    }
+    return server.serverPort();
+}
+
+QString sourcePath(const QString& relative) {
+    QString root = qEnvironmentVariable("CARGA_SOURCE_DIR");
+    if (root.isEmpty()) {
+        root = QStringLiteral(".");
+    }
+    return QDir(root).filePath(relative);
+}
+
+PrivateSandbox::PrivateSandbox(QString dir, int port, QString sysdbaPassword)
+    : m_dir(std::move(dir)), m_port(port), m_password(std::move(sysdbaPassword)) {}
+
+PrivateSandbox::~PrivateSandbox() {
+    if (running()) {
+        stop();
+    }
+}
+
+bool PrivateSandbox::run(const QString& action) const {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FB_SANDBOX_SYSDBA_PASSWORD"), m_password);
+    process.setProcessEnvironment(env);
+    process.start(sourcePath(QStringLiteral("scripts/firebird-sandbox")),
+                  {action, m_dir, QString::number(m_port)});
+    if (!process.waitForFinished(60000)) {
+        m_error = QStringLiteral("firebird-sandbox %1 did not finish").arg(action);
+        process.kill();
+        return false;
+    }
+    m_error = QString::fromLocal8Bit(process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool PrivateSandbox::start() { return run(QStringLiteral("start")); }
+bool PrivateSandbox::stop() { return run(QStringLiteral("stop")); }
+bool PrivateSandbox::running() const { return run(QStringLiteral("status")); }
+
+bool PrivateSandbox::kill() {
+    QFile pidFile(QDir(m_dir).filePath(QStringLiteral("firebird.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QString pid = QString::fromLatin1(pidFile.readAll()).trimmed();
+    return QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-9"), pid}) == 0;
+}
+
+} // namespace testsupport

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+namespace testsupport {
+
+inline const QString kSysdbaUser = QStringLiteral("SYSDBA");
+inline const QString kSysdbaPassword = QStringLiteral("plumtrees");
+inline const QString kAppUser = QStringLiteral("OPRKVR");
+inline const QString kAppPassword = QStringLiteral("wobnul");
+
+// Port of the shared sandbox of this test run: CARGA_FB_PORT when the
+// caller runs one, else the port the ctest fixture starts it on.
+int sandboxPort();
+
+// "localhost/<port>:<path>" for a database file on the shared sandbox.
+QString databaseString(const QString& path, int port = sandboxPort());
+
+// A port on 127.0.0.1 that nothing listens on right now.
+int freePort();
+
+// Path of a file of the source tree (CARGA_SOURCE_DIR, set by ctest).
+QString sourcePath(const QString& relative);
+
+// A Firebird server of the test's own, for tests that stop or kill the
+// server or need other logins. Never touches the shared sandbox.
+class PrivateSandbox {
+public:
+    PrivateSandbox(QString dir, int port, QString sysdbaPassword = kSysdbaPassword);
+    ~PrivateSandbox();
+    PrivateSandbox(const PrivateSandbox&) = delete;
+    PrivateSandbox& operator=(const PrivateSandbox&) = delete;
+
+    bool start(); // false (with the script's message in errorText) when it failed
+    bool stop();
+    bool kill();  // SIGKILL, as a crash would
+    bool running() const;
+    int port() const { return m_port; }
+    QString databaseString(const QString& path) const { return testsupport::databaseString(path, m_port); }
+    QString errorText() const { return m_error; }
+
+private:
+    bool run(const QString& action) const;
+    QString m_dir;
+    int m_port;
+    QString m_password;
+    mutable QString m_error;
+};
+
+} // namespace testsupport
