@@ -1,0 +1,51 @@
+#pragma once
+
+// The product's configuration resolvers: short codes turned into folders,
+// connection strings, the client library and the port, read from the
+// product's "kvr.ini" beside the executable at every call.
+
+#include <QString>
+
+#include <stdexcept>
+
+// An error raised with a text meant for the operator. The text is kept as
+// it was built (accents included); what() gives it in UTF-8.
+class ErroTexto : public std::runtime_error {
+public:
+    explicit ErroTexto(const QString& mensagem)
+        : std::runtime_error(mensagem.toStdString()), m_mensagem(mensagem) {}
+    const QString& mensagem() const noexcept { return m_mensagem; }
+
+private:
+    QString m_mensagem;
+};
+
+// A folder that a code names did not exist and could not be created.
+// The text is "Não é possível criar o diretório: " followed by the folder.
+class ErroDiretorio : public ErroTexto {
+public:
+    explicit ErroDiretorio(const QString& pasta);
+    const QString& pasta() const noexcept { return m_pasta; }
+
+private:
+    QString m_pasta;
+};
+
+// A text that should have been a whole number was not: "'XX' is not a
+// valid integer value", the words of the class library's own conversion
+// error, so that the operator sees the same message as in the product.
+class ErroConversao : public ErroTexto {
+public:
+    explicit ErroConversao(const QString& texto);
+};
+
+// The main resolver: reads section "KVR" of "kvr.ini". The code is
+// compared upper-cased. Raises ErroDiretorio when a folder that the code
+// names cannot be created, and ErroConversao when the year of a "DA" or
+// "BA" code is not a whole number.
+QString PegaCaminho(const QString& codigo);
+
+// The archive database's resolver: reads section "KVR_ANEXO" of the same
+// file, value by value falling back to "KVR". Raises ErroDiretorio like
+// PegaCaminho.
+QString PegaCaminhoArq(const QString& codigo);
