@@ -94,7 +94,7 @@ DialogButton QtDialogs::show(const DialogRequest& request) {
         }
     }
     return request.buttons & static_cast<DialogButtons>(DialogButton::Cancel) ? DialogButton::Cancel
-                                                                               : DialogButton::None;
+                                                                              : DialogButton::None;
 }
 
 } // namespace platform

@@ -36,7 +36,9 @@ using DialogButtons = std::uint16_t;
 constexpr DialogButtons operator|(DialogButton a, DialogButton b) {
     return static_cast<DialogButtons>(static_cast<DialogButtons>(a) | static_cast<DialogButtons>(b));
 }
-constexpr DialogButtons only(DialogButton b) { return static_cast<DialogButtons>(b); }
+constexpr DialogButtons only(DialogButton b) {
+    return static_cast<DialogButtons>(b);
+}
 
 struct DialogRequest {
     DialogKind kind = DialogKind::StandardDialog;

@@ -5,7 +5,9 @@
 namespace platform {
 
 EventPump qtEventPump() {
-    return [] { QCoreApplication::processEvents(); };
+    return [] {
+        QCoreApplication::processEvents();
+    };
 }
 
 } // namespace platform

@@ -4,7 +4,9 @@
 
 namespace platform {
 
-QString nativeSeparator() { return QString(QDir::separator()); }
+QString nativeSeparator() {
+    return QString(QDir::separator());
+}
 
 QString localPath(const QString& path) {
     if (QDir::separator() == QLatin1Char('/')) {

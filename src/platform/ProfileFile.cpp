@@ -13,7 +13,9 @@ namespace {
 QString trimmed(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    auto blank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+    };
     while (begin < end && blank(text[begin])) {
         ++begin;
     }
@@ -38,7 +40,9 @@ bool isComment(const QString& line) {
     return t.startsWith(QLatin1Char(';'));
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -91,14 +95,17 @@ qsizetype ProfileFile::findKey(qsizetype headerIndex, const QString& key) const 
     return -1;
 }
 
-bool ProfileFile::hasSection(const QString& section) const { return findSection(section) >= 0; }
+bool ProfileFile::hasSection(const QString& section) const {
+    return findSection(section) >= 0;
+}
 
 bool ProfileFile::hasKey(const QString& section, const QString& key) const {
     const qsizetype header = findSection(section);
     return header >= 0 && findKey(header, key) >= 0;
 }
 
-QString ProfileFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
+QString ProfileFile::readString(const QString& section, const QString& key,
+                                const QString& defaultValue) const {
     const qsizetype header = findSection(section);
     const qsizetype line = header < 0 ? -1 : findKey(header, key);
     if (line < 0) {
@@ -107,9 +114,8 @@ QString ProfileFile::readString(const QString& section, const QString& key, cons
     const QString& text = m_lines[line];
     QString value = trimmed(QStringView(text).mid(text.indexOf(QLatin1Char('=')) + 1));
     // The profile API strips one pair of matching quotes around a value.
-    if (value.size() >= 2 &&
-        ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) ||
-         (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))))) {
+    if (value.size() >= 2 && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) ||
+                              (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))))) {
         value = value.mid(1, value.size() - 2);
     }
     return value;
@@ -117,7 +123,8 @@ QString ProfileFile::readString(const QString& section, const QString& key, cons
 
 bool ProfileFile::writeString(const QString& section, const QString& key, const QString& value) {
     if (!win1252::canEncode(section + key + value)) {
-        m_error = QStringLiteral("O texto não pode ser gravado em %1: há caracteres fora do WIN1252").arg(m_path);
+        m_error =
+            QStringLiteral("O texto não pode ser gravado em %1: há caracteres fora do WIN1252").arg(m_path);
         return false;
     }
     const QStringList before = m_lines;

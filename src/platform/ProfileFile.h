@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-
-
 namespace platform {
 
 // An INI file read and written the way Windows profile files are:
@@ -32,8 +30,8 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    qsizetype findSection(const QString& section) const;       // index of the header line or -1
-    qsizetype sectionEnd(qsizetype headerIndex) const;          // one past its last line
+    qsizetype findSection(const QString& section) const; // index of the header line or -1
+    qsizetype sectionEnd(qsizetype headerIndex) const;   // one past its last line
     qsizetype findKey(qsizetype headerIndex, const QString& key) const;
     bool save();
 

@@ -22,8 +22,12 @@ QString programFolder() {
     return withClosingSeparator(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
 }
 
-void setProgramFolder(const QString& folder) { overrideFolder() = withClosingSeparator(folder); }
+void setProgramFolder(const QString& folder) {
+    overrideFolder() = withClosingSeparator(folder);
+}
 
-void resetProgramFolder() { overrideFolder().clear(); }
+void resetProgramFolder() {
+    overrideFolder().clear();
+}
 
 } // namespace platform

@@ -6,6 +6,8 @@
 
 namespace platform {
 
-QString systemTempFolder() { return withClosingSeparator(QDir::toNativeSeparators(QDir::tempPath())); }
+QString systemTempFolder() {
+    return withClosingSeparator(QDir::toNativeSeparators(QDir::tempPath()));
+}
 
 } // namespace platform

@@ -37,13 +37,15 @@ TEST(ChangeBuffer, InsertWritesOnlyTheNonNullFieldsSoDefaultsApply) {
     ASSERT_EQ(buffer.pendingCount(), 1);
 
     std::vector<Recorded> seen;
-    const int errors = buffer.applyUpdates([&](const QString& sql, const std::vector<StatementParam>& params) {
-        seen.push_back({sql, params});
-    });
+    const int errors =
+        buffer.applyUpdates([&](const QString& sql, const std::vector<StatementParam>& params) {
+            seen.push_back({sql, params});
+        });
     EXPECT_EQ(errors, 0);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].sql, QStringLiteral("insert into \"FT_IMAGENS\" (\"INDICE\", \"SEQ\", \"CHAVE\", \"CONTEUDO\") "
-                                          "values (?, ?, ?, ?)"));
+    EXPECT_EQ(seen[0].sql,
+              QStringLiteral("insert into \"FT_IMAGENS\" (\"INDICE\", \"SEQ\", \"CHAVE\", \"CONTEUDO\") "
+                             "values (?, ?, ?, ?)"));
     ASSERT_EQ(seen[0].params.size(), 4u);
     EXPECT_EQ(seen[0].params[2].value.toString(), QStringLiteral("1|2017|35"));
     EXPECT_EQ(seen[0].params[3].value.value<BlobFile>().path, QStringLiteral("/tmp/a.jpg"));
@@ -60,8 +62,10 @@ TEST(ChangeBuffer, UpdateSetsChangedFieldsAndLocatesTheRowByItsOriginalKey) {
     buffer.post();
 
     std::vector<StatementParam> params;
-    EXPECT_EQ(buffer.updateSql(0, &params),
-              QStringLiteral("update \"FT_IMAGENS\" set \"SEQ\" = ?, \"ENVIA\" = ? where \"INDICE\" = ? and \"SEQ\" = ?"));
+    EXPECT_EQ(
+        buffer.updateSql(0, &params),
+        QStringLiteral(
+            "update \"FT_IMAGENS\" set \"SEQ\" = ?, \"ENVIA\" = ? where \"INDICE\" = ? and \"SEQ\" = ?"));
     ASSERT_EQ(params.size(), 4u);
     EXPECT_EQ(params[0].value.toInt(), 3);
     EXPECT_EQ(params[2].value.toInt(), 7);
@@ -95,7 +99,8 @@ TEST(ChangeBuffer, HookStampsTheRowAndRefusedRowsStayPending) {
         }
     });
     EXPECT_EQ(refused, 1);
-    EXPECT_EQ(logins, (std::vector<QString>{QStringLiteral("joao"), QStringLiteral("joao"), QStringLiteral("joao")}));
+    EXPECT_EQ(logins,
+              (std::vector<QString>{QStringLiteral("joao"), QStringLiteral("joao"), QStringLiteral("joao")}));
     EXPECT_EQ(hookKinds.size(), 3u);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("PK_T")));
@@ -104,10 +109,10 @@ TEST(ChangeBuffer, HookStampsTheRowAndRefusedRowsStayPending) {
     EXPECT_FALSE(buffer.isPending(2));
 
     // With an error limit of 0 the apply stops at the first refusal.
-    EXPECT_EQ(buffer.applyUpdates([](const QString&, const std::vector<StatementParam>&) {
-        throw std::runtime_error("again");
-    }, 0),
-              1);
+    EXPECT_EQ(
+        buffer.applyUpdates(
+            [](const QString&, const std::vector<StatementParam>&) { throw std::runtime_error("again"); }, 0),
+        1);
     EXPECT_TRUE(buffer.isPending(1));
 }
 

@@ -15,8 +15,8 @@ TEST(RecordingDialogs, AnswersFromTheScriptAndRecordsEverything) {
     testsupport::RecordingDialogs dialogs;
     dialogs.answerNext(DialogButton::No);
     dialogs.answerNext(DialogButton::Yes);
-    EXPECT_EQ(dialogs.ask(DialogKind::MessageComponent, QStringLiteral("Confirmação"), QStringLiteral("Primeira?"),
-                          DialogButton::Yes | DialogButton::No),
+    EXPECT_EQ(dialogs.ask(DialogKind::MessageComponent, QStringLiteral("Confirmação"),
+                          QStringLiteral("Primeira?"), DialogButton::Yes | DialogButton::No),
               DialogButton::No);
     EXPECT_EQ(dialogs.ask(DialogKind::SystemMessageBox, QStringLiteral("Atenção"), QStringLiteral("Segunda?"),
                           DialogButton::Yes | DialogButton::No),

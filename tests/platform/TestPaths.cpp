@@ -35,7 +35,7 @@ TEST(LocalPath, LastSeparatorAcceptsBothSlashesAndOptionallyTheDrive) {
     };
     const Case cases[] = {
         {"C:\\a\\b.txt", false, 4}, {"/a/b.txt", false, 2}, {"C:b.txt", false, -1},
-        {"C:b.txt", true, 1},       {"b.txt", true, -1},     {"C:\\a/b.txt", false, 4},
+        {"C:b.txt", true, 1},       {"b.txt", true, -1},    {"C:\\a/b.txt", false, 4},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(lastSeparator(QString::fromLatin1(c.path), c.drive), c.expected) << c.path;
@@ -59,6 +59,7 @@ TEST(TempFolder, IsTheSystemTemporaryFolderWithAClosingSeparator) {
 }
 
 TEST(VersionText, HasFourNumbers) {
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(versionText()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(versionText()).hasMatch())
         << versionText().toStdString();
 }

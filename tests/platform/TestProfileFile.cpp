@@ -48,19 +48,20 @@ TEST(ProfileFile, ReadsWithWindowsSemantics) {
         QString expected;
     };
     const Case cases[] = {
-        {"KVR", "Servidor", QStringLiteral("srv01")},             // value trimmed
-        {"kvr", "SERVIDOR", QStringLiteral("srv01")},             // names without case
-        {" KVR ", " Servidor", QStringLiteral("srv01")},          // names trimmed
+        {"KVR", "Servidor", QStringLiteral("srv01")},                // value trimmed
+        {"kvr", "SERVIDOR", QStringLiteral("srv01")},                // names without case
+        {" KVR ", " Servidor", QStringLiteral("srv01")},             // names trimmed
         {"KVR", "Caminho_Base_Dados", QStringLiteral("C:\\KVR7\\")}, // backslashes kept
-        {"KVR", "PORTACON", QStringLiteral("3050")},              // the first match wins
-        {"KVR", "Vazio", QString()},                               // present and empty
-        {"KVR", "Cidade", QStringLiteral("São Paulo")},           // Windows-1252 text
+        {"KVR", "PORTACON", QStringLiteral("3050")},                 // the first match wins
+        {"KVR", "Vazio", QString()},                                 // present and empty
+        {"KVR", "Cidade", QStringLiteral("São Paulo")},              // Windows-1252 text
         {"KVR_ANEXO", "Servidor", QStringLiteral("arq")},
-        {"KVR", "Ausente", QStringLiteral("padrão")},             // missing key: default
-        {"OUTRA", "Servidor", QStringLiteral("padrão")},          // missing section: default
+        {"KVR", "Ausente", QStringLiteral("padrão")},    // missing key: default
+        {"OUTRA", "Servidor", QStringLiteral("padrão")}, // missing section: default
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ini.readString(QString::fromLatin1(c.section), QString::fromLatin1(c.key), QStringLiteral("padrão")),
+        EXPECT_EQ(ini.readString(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+                                 QStringLiteral("padrão")),
                   c.expected)
             << c.section << "/" << c.key;
     }
@@ -95,20 +96,24 @@ TEST(ProfileFile, WritingOneKeyKeepsTheRestOfTheFile) {
     EXPECT_EQ(readBytes(path), expected);
 
     // A new section goes to the end of the file.
-    ASSERT_TRUE(ini.writeString(QStringLiteral("NOVA"), QStringLiteral("Pasta"), QStringLiteral("C:\\KVR7\\")));
+    ASSERT_TRUE(
+        ini.writeString(QStringLiteral("NOVA"), QStringLiteral("Pasta"), QStringLiteral("C:\\KVR7\\")));
     expected.append("\r\n[NOVA]\r\nPasta=C:\\KVR7\\\r\n");
     EXPECT_EQ(readBytes(path), expected);
 
     const ProfileFile reread(path);
-    EXPECT_EQ(reread.readString(QStringLiteral("nova"), QStringLiteral("pasta")), QStringLiteral("C:\\KVR7\\"));
-    EXPECT_EQ(reread.readString(QStringLiteral("KVR"), QStringLiteral("Cidade")), QStringLiteral("São Paulo"));
+    EXPECT_EQ(reread.readString(QStringLiteral("nova"), QStringLiteral("pasta")),
+              QStringLiteral("C:\\KVR7\\"));
+    EXPECT_EQ(reread.readString(QStringLiteral("KVR"), QStringLiteral("Cidade")),
+              QStringLiteral("São Paulo"));
 }
 
 TEST(ProfileFile, WritingCreatesAMissingFile) {
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("CargaAnexos.ini"));
     ProfileFile ini(path);
-    ASSERT_TRUE(ini.writeString(QStringLiteral("KVR"), QStringLiteral("PATHORIGEM"), QStringLiteral("D:\\Anexos\\")));
+    ASSERT_TRUE(
+        ini.writeString(QStringLiteral("KVR"), QStringLiteral("PATHORIGEM"), QStringLiteral("D:\\Anexos\\")));
     EXPECT_EQ(readBytes(path), QByteArray("[KVR]\r\nPATHORIGEM=D:\\Anexos\\\r\n"));
 }
 

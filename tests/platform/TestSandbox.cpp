@@ -33,11 +33,10 @@ TEST(FirebirdSandbox, StartsOnItsOwnPortWithItsOwnPasswordAndStopsOnlyItself) {
     EXPECT_TRUE(sandbox.start()) << sandbox.errorText().toStdString();
 
     const QString db = sandbox.databaseString(dir.file(QStringLiteral("a.fdb")));
-    const QString created =
-        isql(QString(), QStringLiteral("OPRKVR"), QStringLiteral("wobnul"),
-             QStringLiteral("CREATE DATABASE '%1' USER 'OPRKVR' PASSWORD 'wobnul';\n"
-                            "SELECT 'ok:' || CURRENT_USER FROM RDB$DATABASE;\n")
-                 .arg(db));
+    const QString created = isql(QString(), QStringLiteral("OPRKVR"), QStringLiteral("wobnul"),
+                                 QStringLiteral("CREATE DATABASE '%1' USER 'OPRKVR' PASSWORD 'wobnul';\n"
+                                                "SELECT 'ok:' || CURRENT_USER FROM RDB$DATABASE;\n")
+                                     .arg(db));
     EXPECT_TRUE(created.contains(QStringLiteral("ok:OPRKVR"))) << created.toStdString();
     EXPECT_TRUE(isql(db, QStringLiteral("SYSDBA"), QStringLiteral("outrasenha"),
                      QStringLiteral("SELECT 'ok:' || CURRENT_USER FROM RDB$DATABASE;\n"))
@@ -49,7 +48,8 @@ TEST(FirebirdSandbox, StartsOnItsOwnPortWithItsOwnPasswordAndStopsOnlyItself) {
     // Another sandbox on the same port is refused with a clear message.
     PrivateSandbox second(dir.file(QStringLiteral("sb2")), port);
     EXPECT_FALSE(second.start());
-    EXPECT_TRUE(second.errorText().contains(QStringLiteral("already in use"))) << second.errorText().toStdString();
+    EXPECT_TRUE(second.errorText().contains(QStringLiteral("already in use")))
+        << second.errorText().toStdString();
     // Stopping the sandbox that never started leaves the running one alone.
     EXPECT_TRUE(second.stop());
     EXPECT_TRUE(sandbox.running());

@@ -16,7 +16,8 @@ platform::DialogButton RecordingDialogs::show(const platform::DialogRequest& req
     if (m_fallback != platform::DialogButton::None) {
         return m_fallback;
     }
-    ADD_FAILURE() << "unexpected dialog \"" << request.caption.toStdString() << "\": " << request.text.toStdString();
+    ADD_FAILURE() << "unexpected dialog \"" << request.caption.toStdString()
+                  << "\": " << request.text.toStdString();
     return request.defaultButton != platform::DialogButton::None ? request.defaultButton
                                                                  : platform::DialogButton::Ok;
 }

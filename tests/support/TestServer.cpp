@@ -58,9 +58,15 @@ bool PrivateSandbox::run(const QString& action) const {
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-bool PrivateSandbox::start() { return run(QStringLiteral("start")); }
-bool PrivateSandbox::stop() { return run(QStringLiteral("stop")); }
-bool PrivateSandbox::running() const { return run(QStringLiteral("status")); }
+bool PrivateSandbox::start() {
+    return run(QStringLiteral("start"));
+}
+bool PrivateSandbox::stop() {
+    return run(QStringLiteral("stop"));
+}
+bool PrivateSandbox::running() const {
+    return run(QStringLiteral("status"));
+}
 
 bool PrivateSandbox::kill() {
     QFile pidFile(QDir(m_dir).filePath(QStringLiteral("firebird.pid")));

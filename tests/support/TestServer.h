@@ -33,7 +33,7 @@ public:
 
     bool start(); // false (with the script's message in errorText) when it failed
     bool stop();
-    bool kill();  // SIGKILL, as a crash would
+    bool kill(); // SIGKILL, as a crash would
     bool running() const;
     int port() const { return m_port; }
     QString databaseString(const QString& path) const { return testsupport::databaseString(path, m_port); }

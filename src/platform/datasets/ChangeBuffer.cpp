@@ -90,7 +90,8 @@ void ChangeBuffer::post() {
     Row& row = m_rows[static_cast<std::size_t>(m_editRow)];
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].required && row.values[i].isNull()) {
-            throw PostError(QStringLiteral("Field '%1' must have a value").arg(m_fields[i].name).toStdString());
+            throw PostError(
+                QStringLiteral("Field '%1' must have a value").arg(m_fields[i].name).toStdString());
         }
     }
     if (!m_editIsAppend && row.state == State::Unchanged && row.values != row.original) {

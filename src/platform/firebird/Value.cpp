@@ -1,7 +1,9 @@
 #include "platform/firebird/Value.h"
 
 #include "platform/Win1252.h"
+#include "platform/firebird/Api.h"
 #include "platform/firebird/FbError.h"
+
 
 #include <cmath>
 #include <limits>
@@ -98,7 +100,9 @@ QString Value::toString() const {
     case Kind::Decimal:
         return std::get<Decimal>(m_data).toString();
     case Kind::Double:
-        return QString::number(std::get<double>(m_data), 'g', QLocale::FloatingPointShortest);
+        // Fifteen significant digits in general form, the precision a double
+        // holds for certain: 1.5e10 reads "15000000000", 0.1 + 0.2 reads "0.3".
+        return QString::number(std::get<double>(m_data), 'g', 15);
     case Kind::Boolean:
         return std::get<bool>(m_data) ? QStringLiteral("true") : QStringLiteral("false");
     case Kind::Text:
@@ -217,7 +221,7 @@ QByteArray Value::toByteArray() const {
     case Kind::Bytes:
         return std::get<QByteArray>(m_data);
     case Kind::Text:
-        return win1252::encode(std::get<QString>(m_data));
+        return detail::toWire(std::get<QString>(m_data), QStringLiteral("The text"));
     default:
         break;
     }

@@ -1,0 +1,4 @@
+#include "OperatorContext.h"
+
+QString vUsuario;
+QString vEmpresa;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/SqlConnection.h"
+#include "platform/datasets/ChangeBuffer.h"
+
+#include <QString>
+
+// How the archive store starts, commits and rolls back its transaction.
+struct TTransactionDesc {
+    enum class Isolation { ReadCommitted };
+    int TransactionID = 0;
+    Isolation IsolationLevel = Isolation::ReadCommitted;
+};
+
+// The archive data module: the connection to "KVRARQUIVOS.FDB", the insert
+// chains of images and documents, and the operations that create and
+// upgrade the archive schema.
+class TDMArq {
+public:
+    TDMArq();
+    ~TDMArq();
+    TDMArq(const TDMArq&) = delete;
+    TDMArq& operator=(const TDMArq&) = delete;
+
+    void ConARQBeforeConnect(platform::SqlConnection& sender);
+
+    // Executes one statement on the archive; false on any error, silently.
+    bool ExecSQLArq(const QString& varSQL);
+
+    // Opens a chain's buffer on its dataset's query text: with the chain's
+    // own text the unset ID matches nothing and the set is empty, ready for
+    // an insert. Every field of the buffer must be among the columns.
+    void abreFT_IMAGENS();
+    void abreFT_DOCUMENTO();
+    // Applies the pending rows of a chain in the transaction active on
+    // ConARQ; answers the number of rows the database refused.
+    int aplicaFT_IMAGENS();
+    int aplicaFT_DOCUMENTO();
+
+    // Schema.
+    bool CreateDataBase();
+    bool AtualizarBanco();
+    bool TableExist(const QString& ATableName);
+    bool CriouBancoImagem();
+    bool VerSeExisteBancoAnexos();
+
+    platform::SqlConnection ConARQ;
+    QString FT_IMAGENS;   // query text of the image chain's dataset
+    QString FT_DOCUMENTO; // query text of the document chain's dataset
+    platform::data::ChangeBuffer cdsFT_IMAGENS;
+    platform::data::ChangeBuffer cdsFT_DOCUMENTO;
+    TTransactionDesc TDArq;
+
+private:
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    void dspBeforeUpdateRecord(platform::data::ChangeBuffer& buffer, int row, platform::data::UpdateKind kind,
+                               const QString& suffix);
+    void dspFT_IMAGENSUpdateError(const QString& mensagem);
+    void openChain(platform::data::ChangeBuffer& buffer, const QString& commandText);
+    int applyChain(platform::data::ChangeBuffer& buffer);
+    bool DomainExist(const QString& nome);
+    bool FieldExist(const QString& tabela, const QString& campo);
+    bool RoleExist(const QString& nome);
+};
+
+// The one instance, created first at start-up.
+extern TDMArq* DMArq;

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/firebird/Connection.h"
+#include "platform/firebird/Transaction.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace platform {
+
+// A database connection that, like the desktop platform's connection
+// component, rebuilds its parameters in a before-connect handler every time
+// it connects, connects by itself at the first statement that needs it, and
+// runs each statement either in the transaction the caller started on it or
+// in one of its own that commits at once.
+class SqlConnection {
+public:
+    using BeforeConnect = std::function<void(SqlConnection&)>;
+
+    SqlConnection() = default;
+    SqlConnection(const SqlConnection&) = delete;
+    SqlConnection& operator=(const SqlConnection&) = delete;
+
+    void setBeforeConnect(BeforeConnect handler) { m_beforeConnect = std::move(handler); }
+
+    // Parameter names match without regard to case ("DataBase" replaces
+    // "Database"). Those read at connect: DataBase, User_Name, Password.
+    void setParam(const QString& name, const QString& value);
+    QString param(const QString& name) const;
+    // The client library the configuration names. The system's own client
+    // library is linked in and always serves; the name is kept for display.
+    void setVendorLib(const QString& path) { m_vendorLib = path; }
+    const QString& vendorLib() const { return m_vendorLib; }
+
+    bool connected() const { return m_connection.isConnected(); }
+    // Runs the before-connect handler, then attaches. Throws what either throws.
+    void open();
+    // Rolls back an open transaction and detaches; never throws.
+    void close() noexcept;
+
+    // Transaction control, for callers that group statements.
+    bool inTransaction() const;
+    void startTransaction();
+    void commit();
+    void rollback();
+
+    // Connects first when needed; outside a transaction the statement
+    // commits by itself.
+    qint64 execute(const QString& sql, const fb::Params& params = {});
+    fb::RowSet select(const QString& sql, const fb::Params& params = {});
+
+    // The active transaction (started here or by a caller), or a new one
+    // that the caller owns when none is active.
+    fb::Transaction* activeTransaction() { return m_transaction ? &*m_transaction : nullptr; }
+    fb::Connection& connection();
+
+private:
+    void ensureConnected();
+
+    BeforeConnect m_beforeConnect;
+    std::map<QString, std::pair<QString, QString>> m_params; // upper-cased name -> (name, value)
+    QString m_vendorLib;
+    fb::Connection m_connection;
+    std::optional<fb::Transaction> m_transaction;
+};
+
+} // namespace platform

@@ -1,0 +1,103 @@
+#include "platform/firebird/Connection.h"
+
+#include "platform/firebird/State.h"
+#include "platform/firebird/Transaction.h"
+
+#include <utility>
+
+namespace platform::fb {
+
+namespace {
+
+using detail::Counted;
+using detail::Disposable;
+
+// The DPB every attachment of the system uses: WIN1252 on the wire and SQL
+// dialect 3; creation adds the page size and the default character set.
+Disposable<Firebird::IXpbBuilder> connectionBlock(detail::Status& status, const QString& user,
+                                                  const QString& password) {
+    Disposable<Firebird::IXpbBuilder> dpb(
+        detail::util()->getXpbBuilder(status.throwing(), Firebird::IXpbBuilder::DPB, nullptr, 0));
+    dpb->insertString(status.throwing(), isc_dpb_user_name,
+                      detail::toWire(user, QStringLiteral("The user name")).constData());
+    dpb->insertString(status.throwing(), isc_dpb_password,
+                      detail::toWire(password, QStringLiteral("The password")).constData());
+    dpb->insertString(status.throwing(), isc_dpb_lc_ctype, "WIN1252");
+    dpb->insertInt(status.throwing(), isc_dpb_sql_dialect, SQL_DIALECT_V6);
+    return dpb;
+}
+
+} // namespace
+
+Connection::Connection(std::shared_ptr<detail::AttachmentState> state) : m_state(std::move(state)) {}
+
+Connection::~Connection() {
+    if (m_state)
+        m_state->detachQuietly();
+}
+
+Connection::Connection(Connection&& other) noexcept : m_state(std::move(other.m_state)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        if (m_state)
+            m_state->detachQuietly();
+        m_state = std::move(other.m_state);
+    }
+    return *this;
+}
+
+Connection Connection::attach(const QString& databaseString, const QString& user, const QString& password) {
+    return detail::guard([&] {
+        const QByteArray database = detail::toWire(databaseString, QStringLiteral("The database string"));
+        detail::Status status;
+        Disposable<Firebird::IXpbBuilder> dpb = connectionBlock(status, user, password);
+        Counted<Firebird::IProvider> provider(detail::master()->getDispatcher());
+        auto state = std::make_shared<detail::AttachmentState>();
+        state->attachment =
+            provider->attachDatabase(status.throwing(), database.constData(), dpb->getBufferLength(status.throwing()),
+                                     dpb->getBuffer(status.throwing()));
+        return Connection(std::move(state));
+    });
+}
+
+Connection Connection::create(const QString& databaseString, const QString& user, const QString& password,
+                              int pageSize, const QString& charset) {
+    return detail::guard([&] {
+        const QByteArray database = detail::toWire(databaseString, QStringLiteral("The database string"));
+        const QByteArray charsetName = detail::toWire(charset, QStringLiteral("The character set name"));
+        detail::Status status;
+        Disposable<Firebird::IXpbBuilder> dpb = connectionBlock(status, user, password);
+        dpb->insertInt(status.throwing(), isc_dpb_page_size, pageSize);
+        dpb->insertString(status.throwing(), isc_dpb_set_db_charset, charsetName.constData());
+        Counted<Firebird::IProvider> provider(detail::master()->getDispatcher());
+        auto state = std::make_shared<detail::AttachmentState>();
+        state->attachment =
+            provider->createDatabase(status.throwing(), database.constData(), dpb->getBufferLength(status.throwing()),
+                                     dpb->getBuffer(status.throwing()));
+        return Connection(std::move(state));
+    });
+}
+
+bool Connection::isConnected() const { return m_state && m_state->attachment; }
+
+void Connection::detach() {
+    if (m_state)
+        m_state->detach();
+}
+
+qint64 Connection::execute(const QString& sql, const Params& params) {
+    Transaction transaction(*this);
+    const qint64 affected = transaction.execute(sql, params);
+    transaction.commit();
+    return affected;
+}
+
+RowSet Connection::select(const QString& sql, const Params& params) {
+    Transaction transaction(*this);
+    RowSet rows = transaction.select(sql, params);
+    transaction.commit();
+    return rows;
+}
+
+} // namespace platform::fb

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/firebird/Row.h"
+#include "platform/firebird/Value.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace platform::fb {
+
+namespace detail {
+struct AttachmentState;
+}
+
+// An attachment to a Firebird 3 database through the object API, always
+// with the WIN1252 connection character set and SQL dialect 3. Move-only;
+// the destructor rolls back what is still open and detaches, and never
+// throws.
+//
+// Database strings have the form "host/port:path" (or any form Firebird
+// accepts); the string, the user name and the password travel as WIN1252
+// bytes. A handle is used from one thread at a time.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Throws FbError (335544472 for a wrong user or password, 335544721
+    // when the server cannot be reached, ...). A failed attach leaves
+    // nothing open.
+    static Connection attach(const QString& databaseString, const QString& user, const QString& password);
+    // Creates the database file and stays attached to it.
+    static Connection create(const QString& databaseString, const QString& user, const QString& password,
+                             int pageSize = 16384, const QString& charset = QStringLiteral("WIN1252"));
+
+    bool isConnected() const;
+    // Rolls back every transaction still open on this connection, then
+    // detaches. The connection is closed afterwards even when Firebird
+    // reported an error, which is rethrown.
+    void detach();
+
+    // Statements that commit by themselves: each runs in a transaction of
+    // its own that is committed when it succeeds and rolled back when not.
+    qint64 execute(const QString& sql, const Params& params = {});
+    RowSet select(const QString& sql, const Params& params = {});
+
+private:
+    friend class Transaction;
+    explicit Connection(std::shared_ptr<detail::AttachmentState> state);
+
+    std::shared_ptr<detail::AttachmentState> m_state;
+};
+
+} // namespace platform::fb

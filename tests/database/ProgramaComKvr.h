@@ -1,0 +1,53 @@
+#pragma once
+
+// A program folder of the test's own, where a test writes the product's
+// configuration file as an installation would have it.
+
+#include "platform/ProgramFolder.h"
+#include "platform/Win1252.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+
+class ProgramaComKvr {
+public:
+    ProgramaComKvr() { platform::setProgramFolder(m_dir.path()); }
+    ~ProgramaComKvr() { platform::resetProgramFolder(); }
+    ProgramaComKvr(const ProgramaComKvr&) = delete;
+    ProgramaComKvr& operator=(const ProgramaComKvr&) = delete;
+
+    // Writes the file with Windows line ends and code page, as the
+    // product's installer does. "%1" in the text stands for the local
+    // folder of this test (see pasta()).
+    void escreve(const QString& texto, const QString& nome = QStringLiteral("kvr.ini")) const {
+        QFile arquivo(m_dir.file(nome));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QString conteudo = local(texto);
+        conteudo.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        const QByteArray bytes = platform::win1252::encode(conteudo);
+        ASSERT_EQ(arquivo.write(bytes), bytes.size());
+    }
+
+    // The text with "%1" replaced by the test's folder.
+    QString local(const QString& texto) const {
+        QString resultado = texto;
+        return resultado.replace(QStringLiteral("%1"), pasta());
+    }
+
+    void remove(const QString& nome = QStringLiteral("kvr.ini")) const { QFile::remove(m_dir.file(nome)); }
+
+    // The test's folder on the local disk, without a closing separator:
+    // values that must name real folders are written under it.
+    QString pasta() const { return m_dir.path(); }
+
+    void criaPastas(const QStringList& relativas) const {
+        for (const QString& relativa : relativas) {
+            ASSERT_TRUE(QDir().mkpath(m_dir.file(relativa))) << qPrintable(relativa);
+        }
+    }
+    bool existePasta(const QString& relativa) const { return QDir(m_dir.file(relativa)).exists(); }
+
+private:
+    testsupport::TempDir m_dir;
+};
