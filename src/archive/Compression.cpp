@@ -41,7 +41,7 @@ QString fileNameOf(const QString& path) {
 QString withExtension(const QString& path, const QString& extension) {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     const qsizetype nameStart = platform::lastSeparator(path, true) + 1;
-    return (dot >= 0 && nameStart >= 0 ? path.left(dot) : path) + extension;
+    return (dot >= nameStart ? path.left(dot) : path) + extension;
 }
 
 // Writing the target through QSaveFile would replace the source itself

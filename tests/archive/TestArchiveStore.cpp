@@ -1,0 +1,390 @@
+#include "CompressionTestSupport.h"
+
+#include "archive/UClasse_Arquivos.h"
+#include "database/OperatorContext.h"
+#include "fixtures/ProductEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+using archivetest::readBytes;
+using archivetest::writeBytes;
+using fixtures::ProductEnvironment;
+using platform::DialogButton;
+
+namespace {
+
+const QString kRefused = QStringLiteral("Erro ao gravar o Registro no Banco de Arquivos!");
+const QString kNoBackupFolder = QStringLiteral(
+    "O Diretório onde serão salvos os ARQUIVOS não está configurado.\r\rPara configurá-lo acesse o Módulo "
+    "Principal, menu Parâmetros, opção 4.2 - Gerais \re informe o [Diretorio no Servidor onde serão "
+    "armazenados os "
+    "arquivos].\r\roBS.: O Sistema irá continuar a anexar o arquivo no banco de dados, porem não salvará "
+    "\ruma copia "
+    "do anexo no Computador.");
+
+// A store test: the product's databases, a backup folder configured in the
+// company parameters, and helpers to make files and read stored rows.
+class ArchiveStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backup = env.root() + QStringLiteral("backup/");
+        QDir().mkpath(backup);
+        setParameters(backup, QString());
+    }
+
+    void setParameters(const QString& v06, const QString& v12) {
+        env.main().execute(QStringLiteral("UPDATE GR_PARAMETROS SET V06_PGR = ?, V12_PGR = ?"),
+                           {v06.isNull() ? platform::fb::Value() : platform::fb::Value(v06),
+                            v12.isNull() ? platform::fb::Value() : platform::fb::Value(v12)});
+    }
+
+    void setSwitch(const QString& value, bool row = true) {
+        if (!row) {
+            env.main().execute(QStringLiteral("DELETE FROM GR_CAD_EMPRESA"));
+            return;
+        }
+        env.main().execute(QStringLiteral("UPDATE GR_CAD_EMPRESA SET COMPACTA_IMG_EMP = ?"),
+                           {value.isNull() ? platform::fb::Value() : platform::fb::Value(value)});
+    }
+
+    QString file(const QString& name, const QByteArray& content) {
+        const QString path = env.root() + name;
+        writeBytes(path, content);
+        return path;
+    }
+
+    static TArquivos::DadosImagem image(const QString& path, const QVariant& indice = 0) {
+        TArquivos::DadosImagem d;
+        d.INDICE_IMG = indice;
+        d.CHAVE_KVR_IMG = QStringLiteral("1|2017|35");
+        d.VAR_MODULO = QStringLiteral("JURIDICO");
+        d.FORM_IMG = QStringLiteral("FCadAJProcessos");
+        d.DESCRFORM_IMG = QStringLiteral("Processos");
+        d.DESCRICAO_IMG = QStringLiteral("ANEXOS");
+        d.NOME_ARQ_IMG = path;
+        d.EXTENSAO_IMG = path.section(QLatin1Char('.'), -1).toLower();
+        d.CAMINHO_IMG = path;
+        d.ENVIA_IMG = QStringLiteral("N");
+        d.ENVIADO_IMG = QString();
+        d.DTA_ENVIO_IMG = QString();
+        d.TIPODOC_IMG = QString();
+        d.PATH_SAVE_IMG = path;
+        return d;
+    }
+
+    static TArquivos::DadosDocumento document(const QString& path, const QVariant& indice = 0) {
+        TArquivos::DadosDocumento d;
+        d.INDICE_DOC = indice;
+        d.CHAVE_KVR_DOC = QStringLiteral("7");
+        d.VAR_MODULO = QStringLiteral("FISCAL");
+        d.FORM_DOC = QStringLiteral("FCadCertidao");
+        d.TIPODOC_DOC = QString();
+        d.NOME_ARQ_DOC = path;
+        d.EXTENSAO_DOC = path.section(QLatin1Char('.'), -1);
+        d.CAMINHO_DOC = path;
+        d.ENVIADO_DOC = QString();
+        d.DTA_ENVIO_DOC = QString();
+        d.PATH_SAVE_DOC = path;
+        return d;
+    }
+
+    platform::fb::RowSet images(const QString& columns = QStringLiteral("*")) {
+        return env.archive().select(
+            QStringLiteral("SELECT %1 FROM FT_IMAGENS ORDER BY INDICE_IMG, SEQ_IMG").arg(columns));
+    }
+
+    ProductEnvironment env;
+    QString backup;
+};
+
+QByteArray pseudoRandom(qsizetype size, int seed) {
+    QByteArray out(size, Qt::Uninitialized);
+    quint32 x = static_cast<quint32>(seed) * 2654435761u + 1u;
+    for (qsizetype i = 0; i < size; ++i) {
+        x = x * 1664525u + 1013904223u;
+        out[i] = static_cast<char>(x >> 24);
+    }
+    return out;
+}
+
+QByteArray inflate(const QByteArray& data) {
+    QByteArray out(64 * 1024 * 1024, Qt::Uninitialized);
+    uLongf length = static_cast<uLongf>(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                   reinterpret_cast<const Bytef*>(data.constData()),
+                   static_cast<uLong>(data.size())) != Z_OK) {
+        return {};
+    }
+    out.resize(static_cast<qsizetype>(length));
+    return out;
+}
+
+} // namespace
+
+TEST_F(ArchiveStore, NewGroupsAreNumberedByTheArchiveAndExistingOnesContinue) {
+    const QString a =
+        file(QStringLiteral("a.png"), archivetest::encoded(archivetest::testPicture(40, 30), "png"));
+    for (const QVariant& newGroup : {QVariant(-1), QVariant(0)}) {
+        TArquivos store;
+        EXPECT_EQ(store.InsereFT_IMAGENS(image(a, newGroup)), 0);
+        EXPECT_GT(store.vIndice_IMG.toLongLong(), 0);
+    }
+    auto rows = images(QStringLiteral("INDICE_IMG, SEQ_IMG"));
+    ASSERT_EQ(rows.size(), 2);
+    // The second new group of the same record opens another index.
+    EXPECT_EQ(rows[0][0].toInt(), 1);
+    EXPECT_EQ(rows[1][0].toInt(), 2);
+    EXPECT_EQ(rows[0][1].toInt(), 1);
+    EXPECT_EQ(rows[1][1].toInt(), 1);
+
+    env.archive().execute(
+        QStringLiteral("INSERT INTO FT_IMAGENS (INDICE_IMG, SEQ_IMG, CHAVE_KVR_IMG) VALUES (57, 1, 'x')"));
+    env.archive().execute(
+        QStringLiteral("INSERT INTO FT_IMAGENS (INDICE_IMG, SEQ_IMG, CHAVE_KVR_IMG) VALUES (57, 2, 'x')"));
+    struct Case {
+        int indice;
+        int expectedSeq;
+    };
+    for (const Case c : {Case{57, 3}, Case{80, 1}}) {
+        TArquivos store;
+        EXPECT_EQ(store.InsereFT_IMAGENS(image(a, c.indice)), 0);
+        EXPECT_EQ(store.vIndice_IMG.toInt(), c.indice);
+        EXPECT_EQ(env.archive()
+                      .select(QStringLiteral("SELECT MAX(SEQ_IMG) FROM FT_IMAGENS WHERE INDICE_IMG = ?"),
+                              {c.indice})
+                      .first()[0]
+                      .toInt(),
+                  c.expectedSeq);
+    }
+
+    TArquivos store;
+    const int first = store.PegaProximaIndiceIMG();
+    const int second = store.PegaProximaIndiceIMG();
+    EXPECT_GT(first, 2);
+    EXPECT_GT(second, first);
+    EXPECT_TRUE(env.dialogs.shown().empty());
+}
+
+TEST_F(ArchiveStore, ColumnsAreWrittenAsTheProductExpects) {
+    vUsuario = QStringLiteral("joao");
+    const QString path = file(QStringLiteral("Foto Frente.jpg"),
+                              archivetest::encoded(archivetest::testPicture(30, 20), "jpeg"));
+    TArquivos::DadosImagem d = image(path);
+    d.NOME_ARQ_IMG = QStringLiteral("C:\\ANEXOS\\Foto Frente.jpg");
+    d.CAMINHO_IMG = QStringLiteral("C:\\ANEXOS\\Foto Frente.jpg");
+    d.EXTENSAO_IMG = QStringLiteral("jpg");
+    TArquivos store;
+    ASSERT_EQ(store.InsereFT_IMAGENS(d), 0);
+    const auto row = images().first();
+    EXPECT_EQ(row[QStringLiteral("NOME_ARQ_IMG")].toString(), QStringLiteral("Foto Frente.jpg"));
+    EXPECT_EQ(row[QStringLiteral("CAMINHO_IMG")].toString(), QStringLiteral("C:\\ANEXOS\\"));
+    EXPECT_EQ(row[QStringLiteral("EXTENSAO_IMG")].toString(), QStringLiteral("JPG"));
+    EXPECT_EQ(row[QStringLiteral("MODULO_IMG")].toString(), QStringLiteral("JURIDICO"));
+    EXPECT_EQ(row[QStringLiteral("DESCRICAO_IMG")].toString(), QStringLiteral("ANEXOS"));
+    EXPECT_EQ(row[QStringLiteral("ENVIA_IMG")].toString(), QStringLiteral("N"));
+    for (const char* nullColumn : {"ENVIADO_IMG", "DTA_ENVIO_IMG", "TIPODOC_IMG", "OBSERV_IMG",
+                                   "COMPACTA_IMG", "LOGIN_ALT_IMG", "DTA_ALT_IMG", "EXCLUIDO_IMG"}) {
+        EXPECT_TRUE(row[QLatin1String(nullColumn)].isNull()) << nullColumn;
+    }
+    EXPECT_EQ(row[QStringLiteral("LOGIN_INC_IMG")].toString(), QStringLiteral("joao"));
+    EXPECT_FALSE(row[QStringLiteral("DTA_INC_IMG")].isNull());
+    EXPECT_EQ(row[QStringLiteral("IMAGEM_IMG")].toByteArray(), readBytes(path));
+
+    // Values given are converted to the columns' types.
+    TArquivos::DadosImagem typed = image(path, store.vIndice_IMG);
+    typed.TIPODOC_IMG = QStringLiteral("4");
+    typed.ENVIADO_IMG = 1;
+    typed.DTA_ENVIO_IMG = QStringLiteral("05/03/2024");
+    typed.OBSERV_IMG = QStringLiteral("observação");
+    ASSERT_EQ(TArquivos().InsereFT_IMAGENS(typed), 0);
+    const auto second = images().at(1);
+    EXPECT_EQ(second[QStringLiteral("TIPODOC_IMG")].toInt(), 4);
+    EXPECT_EQ(second[QStringLiteral("ENVIADO_IMG")].toInt(), 1);
+    EXPECT_EQ(second[QStringLiteral("DTA_ENVIO_IMG")].toDate(), QDate(2024, 3, 5));
+    EXPECT_EQ(second[QStringLiteral("OBSERV_IMG")].toString(), QStringLiteral("observação"));
+}
+
+TEST_F(ArchiveStore, TheCompressionSwitchIsReadAtEveryInsert) {
+    // A photograph well above 1 MiB.
+    const QByteArray photo = archivetest::encoded(archivetest::testPicture(2400, 1800), "jpeg", 100);
+    ASSERT_GT(photo.size(), 1024 * 1024);
+    const QString big = file(QStringLiteral("FOTO.JPG"), photo);
+
+    struct Case {
+        QString value;
+        bool row;
+        bool compressed;
+    };
+    const Case cases[] = {
+        {QStringLiteral("S"), true, true},   {QStringLiteral("s"), true, false},
+        {QStringLiteral("N"), true, false},  {QString(), true, false},
+        {QStringLiteral("S"), false, false},
+    };
+    for (const auto& c : cases) {
+        env.archive().execute(QStringLiteral("DELETE FROM FT_IMAGENS"));
+        setSwitch(c.value, c.row);
+        if (!c.row) {
+            env.dialogs.answerAnyWith(DialogButton::Ok); // no company row: no backup folder either
+        }
+        TArquivos store;
+        ASSERT_EQ(store.InsereFT_IMAGENS(image(big)), 0);
+        const auto row = images(QStringLiteral("IMAGEM_IMG, COMPACTA_IMG")).first();
+        const QByteArray stored = row[0].toByteArray();
+        if (c.compressed) {
+            EXPECT_EQ(row[1].toString(), QStringLiteral("S"));
+            EXPECT_LT(stored.size(), photo.size());
+            EXPECT_TRUE(stored.startsWith("\xFF\xD8"));
+            EXPECT_EQ(stored, readBytes(QDir::tempPath() + QStringLiteral("/TMP_ANX.JPG")));
+            const QString copy = backup + QStringLiteral("IMG-%1-1.JPG").arg(store.vIndice_IMG.toInt());
+            EXPECT_EQ(readBytes(copy), stored);
+        } else {
+            EXPECT_TRUE(row[1].isNull()) << c.value.toStdString();
+            EXPECT_EQ(stored, photo) << c.value.toStdString();
+        }
+    }
+}
+
+TEST_F(ArchiveStore, OnlyLargeImagesOfKnownTypesAreRecompressed) {
+    setSwitch(QStringLiteral("S"));
+    QByteArray exact = archivetest::encoded(archivetest::testPicture(300, 200), "jpeg");
+    exact.append(QByteArray(1024 * 1024 - exact.size(), '\0')); // exactly 1 MiB: reported in KB
+    const QByteArray noise = pseudoRandom(3 * 1024 * 1024, 1);
+    const QByteArray photo = archivetest::encoded(archivetest::testPicture(2400, 1800), "jpeg", 100);
+    struct Case {
+        QString name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {QStringLiteral("EXATO.JPG"), exact},
+        {QStringLiteral("ANIMACAO.GIF"), noise},
+        {QStringLiteral("FOTO.JPEG"), photo},
+    };
+    for (const auto& c : cases) {
+        env.archive().execute(QStringLiteral("DELETE FROM FT_IMAGENS"));
+        TArquivos store;
+        ASSERT_EQ(store.InsereFT_IMAGENS(image(file(c.name, c.content))), 0);
+        const auto row = images(QStringLiteral("IMAGEM_IMG, COMPACTA_IMG")).first();
+        EXPECT_EQ(row[0].toByteArray(), c.content) << c.name.toStdString();
+        EXPECT_TRUE(row[1].isNull()) << c.name.toStdString();
+    }
+}
+
+TEST_F(ArchiveStore, DocumentsAreStoredAsAZlibStreamWhenTheSwitchIsOn) {
+    setSwitch(QStringLiteral("S"));
+    const QByteArray pdf =
+        QByteArray("%PDF-1.4\n") + pseudoRandom(200 * 1024, 2) + QByteArray(300 * 1024, 'a');
+    const QString source = file(QStringLiteral("CONTRATO.PDF"), pdf);
+    const QString userZip = file(QStringLiteral("CONTRATO.ZIP"), QByteArray("o zip do usuário"));
+    env.archive().execute(
+        QStringLiteral("INSERT INTO FT_DOCUMENTOS (INDICE_DOC, SEQ_DOC, CHAVE_KVR_DOC) VALUES (12, 1, '7')"));
+    env.archive().execute(
+        QStringLiteral("INSERT INTO FT_DOCUMENTOS (INDICE_DOC, SEQ_DOC, CHAVE_KVR_DOC) VALUES (12, 2, '7')"));
+
+    TArquivos store;
+    ASSERT_EQ(store.InsereFT_DOCUMENTOS(document(source, 12)), 0);
+    const auto row =
+        env.archive()
+            .select(QStringLiteral("SELECT DOCUMENTO_DOC, COMPACTA_DOC, EXTENSAO_DOC FROM FT_DOCUMENTOS "
+                                   "WHERE SEQ_DOC = 3"))
+            .first();
+    const QByteArray stored = row[0].toByteArray();
+    EXPECT_EQ(inflate(stored), pdf);
+    EXPECT_EQ(row[1].toString(), QStringLiteral("S"));
+    EXPECT_EQ(row[2].toString(), QStringLiteral("PDF"));
+    EXPECT_EQ(readBytes(backup + QStringLiteral("DOC-12-3.PDF")), stored);
+    EXPECT_EQ(readBytes(userZip), QByteArray("o zip do usuário"));
+    EXPECT_EQ(readBytes(source), pdf);
+}
+
+TEST_F(ArchiveStore, TheBackupCopyFollowsTheCompanyParameters) {
+    const QByteArray content = archivetest::encoded(archivetest::testPicture(20, 20), "png");
+    const QString path = file(QStringLiteral("p.png"), content);
+
+    // "S" in V12: no copy and no dialog.
+    setParameters(backup, QStringLiteral("S"));
+    TArquivos off;
+    ASSERT_EQ(off.InsereFT_IMAGENS(image(path)), 0);
+    EXPECT_TRUE(QDir(backup).isEmpty());
+    EXPECT_TRUE(env.dialogs.shown().empty());
+
+    // A folder that is not set, or does not exist: the dialog, and the
+    // attachment is stored all the same.
+    for (const QString& v06 : {QString(), env.root() + QStringLiteral("nao-existe/")}) {
+        setParameters(v06, QString());
+        env.dialogs.clear();
+        env.dialogs.answerNext(DialogButton::Ok);
+        TArquivos store;
+        EXPECT_EQ(store.InsereFT_IMAGENS(image(path)), 0);
+        EXPECT_EQ(env.dialogs.texts(), QStringList{kNoBackupFolder});
+        EXPECT_EQ(env.dialogs.shown()[0].icon, platform::DialogIcon::Information);
+    }
+
+    // The folder text and the name are joined as they stand.
+    env.dialogs.clear();
+    setParameters(env.root() + QStringLiteral("backup"), QString());
+    TArquivos joined;
+    ASSERT_EQ(joined.InsereFT_IMAGENS(image(path, 0)), 0);
+    EXPECT_EQ(readBytes(env.root() + QStringLiteral("backupIMG-%1-1.PNG").arg(joined.vIndice_IMG.toInt())),
+              content);
+
+    // A picture given as a stream is copied from the stream.
+    setParameters(backup, QString());
+    TArquivos::DadosImagem fromStream = image(QString(), 0);
+    fromStream.EXTENSAO_IMG = QStringLiteral("bmp");
+    const QByteArray bytes("BM-stream");
+    TArquivos streamed;
+    ASSERT_EQ(streamed.InsereFT_IMAGENS(fromStream, &bytes), 0);
+    EXPECT_EQ(readBytes(backup + QStringLiteral("IMG-%1-1.BMP").arg(streamed.vIndice_IMG.toInt())), bytes);
+    EXPECT_TRUE(env.dialogs.shown().empty());
+}
+
+TEST_F(ArchiveStore, FailuresAreReportedAndCounted) {
+    const QByteArray content = archivetest::encoded(archivetest::testPicture(20, 20), "png");
+    const QString path = file(QStringLiteral("q.png"), content);
+
+    // A key already taken in an existing group: the refusal boxes, result 1,
+    // and the backup copy is still written under the group's index.
+    env.archive().execute(
+        QStringLiteral("INSERT INTO FT_IMAGENS (INDICE_IMG, SEQ_IMG, CHAVE_KVR_IMG) VALUES (57, 1, 'x')"));
+    env.archive().execute(QStringLiteral("CREATE TRIGGER RECUSA FOR FT_IMAGENS BEFORE INSERT AS BEGIN IF "
+                                         "(NEW.INDICE_IMG = 57) THEN NEW.SEQ_IMG = 1; END"));
+    env.dialogs.answerNext(DialogButton::Ok);
+    env.dialogs.answerNext(DialogButton::Ok);
+    TArquivos refused;
+    EXPECT_EQ(refused.InsereFT_IMAGENS(image(path, 57)), 1);
+    ASSERT_EQ(env.dialogs.texts().size(), 2);
+    EXPECT_TRUE(env.dialogs.texts()[0].contains(QStringLiteral("Violação de Chave Primária")));
+    EXPECT_EQ(env.dialogs.texts()[1], kRefused);
+    EXPECT_EQ(refused.vIndice_IMG.toInt(), 57);
+    EXPECT_EQ(readBytes(backup + QStringLiteral("IMG-57-2.PNG")), content);
+
+    // A source that cannot be read: the insert's own dialog, nothing stored,
+    // the index as it was.
+    env.dialogs.clear();
+    env.dialogs.answerNext(DialogButton::Ok);
+    TArquivos missing;
+    missing.vIndice_IMG = 9;
+    EXPECT_EQ(missing.InsereFT_IMAGENS(image(env.root() + QStringLiteral("sumiu.png"))), 0);
+    EXPECT_EQ(env.dialogs.texts(),
+              QStringList{QStringLiteral("Erro ao gravar a imagem no Banco de Anexos.")});
+    EXPECT_EQ(missing.vIndice_IMG.toInt(), 9);
+
+    // The document's dialog carries the error's text.
+    env.dialogs.clear();
+    env.dialogs.answerNext(DialogButton::Ok);
+    TArquivos doc;
+    EXPECT_EQ(doc.InsereFT_DOCUMENTOS(document(env.root() + QStringLiteral("sumiu.pdf"))), 0);
+    ASSERT_EQ(env.dialogs.texts().size(), 1);
+    EXPECT_TRUE(env.dialogs.texts()[0].startsWith(
+        QStringLiteral("Erro ao gravar o documento no Banco de Anexos.\rErro: ")));
+    EXPECT_TRUE(env.dialogs.texts()[0].contains(QStringLiteral("sumiu.pdf")));
+    EXPECT_FALSE(doc.vIndice_DOC.isValid());
+
+    TArquivos empty;
+    EXPECT_EQ(empty.CommitaIMG(), 0);
+}
