@@ -1,0 +1,228 @@
+#include "MemoryTable.h"
+
+#include "platform/LocalPath.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform::data {
+
+namespace {
+
+std::runtime_error failure(const QString& text) {
+    return std::runtime_error(text.toStdString());
+}
+
+} // namespace
+
+void MemoryTable::defineFields(std::vector<Field> fields) {
+    close();
+    m_fields = std::move(fields);
+    m_indexes.clear();
+    m_indexName.clear();
+}
+
+int MemoryTable::fieldIndex(const QString& name) const {
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int MemoryTable::requireField(const QString& name) const {
+    const int index = fieldIndex(name);
+    if (index < 0) {
+        throw failure(QStringLiteral("Field '%1' not found").arg(name));
+    }
+    return index;
+}
+
+void MemoryTable::createDataSet() {
+    m_rows.clear();
+    m_open = true;
+    rebuildView();
+}
+
+void MemoryTable::close() {
+    m_rows.clear();
+    m_view.clear();
+    m_open = false;
+}
+
+void MemoryTable::emptyDataSet() {
+    m_rows.clear();
+    rebuildView();
+}
+
+void MemoryTable::addIndex(const QString& name, const QString& fields) {
+    std::vector<int> columns;
+    for (const QString& f : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        columns.push_back(requireField(f.trimmed()));
+    }
+    m_indexes[name.toUpper()] = columns;
+}
+
+void MemoryTable::setIndexName(const QString& name) {
+    if (!name.isEmpty() && m_indexes.find(name.toUpper()) == m_indexes.end()) {
+        throw failure(QStringLiteral("Index '%1' not found").arg(name));
+    }
+    m_indexName = name;
+    rebuildView();
+}
+
+void MemoryTable::setFiltered(bool filtered) {
+    m_filtered = filtered;
+    rebuildView();
+}
+
+void MemoryTable::append(const std::map<QString, QString>& values) {
+    if (!m_open) {
+        throw failure(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    }
+    Row row(m_fields.size());
+    for (const auto& [name, value] : values) {
+        const int index = requireField(name);
+        row[static_cast<std::size_t>(index)] = value.left(m_fields[static_cast<std::size_t>(index)].width);
+    }
+    m_rows.push_back(std::move(row));
+    rebuildView();
+}
+
+QString MemoryTable::value(int row, const QString& field) const {
+    return m_rows.at(static_cast<std::size_t>(m_view.at(static_cast<std::size_t>(row))))
+        .at(static_cast<std::size_t>(requireField(field)));
+}
+
+void MemoryTable::setValue(int row, const QString& field, const QString& value) {
+    const int column = requireField(field);
+    m_rows.at(static_cast<std::size_t>(
+        m_view.at(static_cast<std::size_t>(row))))[static_cast<std::size_t>(column)] =
+        value.left(m_fields[static_cast<std::size_t>(column)].width);
+    // The row keeps its place until the order is chosen again, as a grid
+    // being edited would expect.
+}
+
+void MemoryTable::rebuildView() {
+    m_view.clear();
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (!m_filtered || !m_filter || m_filter(*this, m_rows[i])) {
+            m_view.push_back(static_cast<int>(i));
+        }
+    }
+    const auto it = m_indexName.isEmpty() ? m_indexes.end() : m_indexes.find(m_indexName.toUpper());
+    if (it != m_indexes.end()) {
+        const std::vector<int>& columns = it->second;
+        std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
+            for (int c : columns) {
+                const int cmp =
+                    QString::compare(m_rows[static_cast<std::size_t>(a)][static_cast<std::size_t>(c)],
+                                     m_rows[static_cast<std::size_t>(b)][static_cast<std::size_t>(c)]);
+                if (cmp != 0) {
+                    return cmp < 0;
+                }
+            }
+            return false;
+        });
+    }
+}
+
+void MemoryTable::save(QIODevice& device) const {
+    QXmlStreamWriter xml(&device);
+    xml.writeStartDocument(QStringLiteral("1.0"), true);
+    xml.writeStartElement(QStringLiteral("DATAPACKET"));
+    xml.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
+    xml.writeStartElement(QStringLiteral("METADATA"));
+    xml.writeStartElement(QStringLiteral("FIELDS"));
+    for (const Field& f : m_fields) {
+        xml.writeEmptyElement(QStringLiteral("FIELD"));
+        xml.writeAttribute(QStringLiteral("attrname"), f.name);
+        xml.writeAttribute(QStringLiteral("fieldtype"), QStringLiteral("string"));
+        xml.writeAttribute(QStringLiteral("WIDTH"), QString::number(f.width));
+    }
+    xml.writeEndElement(); // FIELDS
+    xml.writeEmptyElement(QStringLiteral("PARAMS"));
+    xml.writeEndElement(); // METADATA
+    xml.writeStartElement(QStringLiteral("ROWDATA"));
+    for (const Row& row : m_rows) {
+        xml.writeEmptyElement(QStringLiteral("ROW"));
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            if (!row[i].isEmpty()) {
+                xml.writeAttribute(m_fields[i].name, row[i]);
+            }
+        }
+    }
+    xml.writeEndElement(); // ROWDATA
+    xml.writeEndElement(); // DATAPACKET
+    xml.writeEndDocument();
+    if (xml.hasError()) {
+        throw failure(device.errorString());
+    }
+}
+
+void MemoryTable::saveToFile(const QString& path) const {
+    QSaveFile file(localPath(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw failure(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    }
+    save(file);
+    if (!file.commit()) {
+        throw failure(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    }
+}
+
+void MemoryTable::load(QIODevice& device) {
+    QXmlStreamReader xml(&device);
+    std::vector<Field> fields;
+    std::vector<Row> rows;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        const auto attributes = xml.attributes();
+        if (xml.name() == QLatin1String("FIELD")) {
+            fields.push_back({attributes.value(QLatin1String("attrname")).toString(),
+                              attributes.value(QLatin1String("WIDTH")).toInt()});
+        } else if (xml.name() == QLatin1String("ROW")) {
+            Row row(fields.size());
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                row[i] = attributes.value(fields[i].name).toString();
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    if (xml.hasError() || fields.empty()) {
+        throw failure(QStringLiteral("Invalid data packet: %1").arg(xml.errorString()));
+    }
+    const auto indexes = m_indexes;
+    const QString indexName = m_indexName;
+    m_fields = std::move(fields);
+    m_rows = std::move(rows);
+    m_open = true;
+    // Orders defined before the load keep working when their fields exist.
+    m_indexes.clear();
+    for (const auto& [name, columns] : indexes) {
+        if (std::all_of(columns.begin(), columns.end(),
+                        [&](int c) { return c < static_cast<int>(m_fields.size()); })) {
+            m_indexes[name] = columns;
+        }
+    }
+    m_indexName = m_indexes.count(indexName.toUpper()) ? indexName : QString();
+    rebuildView();
+}
+
+void MemoryTable::loadFromFile(const QString& path) {
+    QFile file(localPath(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw failure(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    }
+    load(file);
+}
+
+} // namespace platform::data
