@@ -58,10 +58,13 @@ QByteArray toWire(const QString& text, const QString& what) {
     try {
         return win1252::encode(text);
     } catch (const EncodingError& e) {
-        throw FbError::client(QStringLiteral("%1 holds the character U+%2 at position %3, which has no WIN1252 form")
-                                  .arg(what)
-                                  .arg(QString::number(static_cast<uint>(e.character()), 16).toUpper().rightJustified(4, QLatin1Char('0')))
-                                  .arg(e.position() + 1));
+        throw FbError::client(
+            QStringLiteral("%1 holds the character U+%2 at position %3, which has no WIN1252 form")
+                .arg(what)
+                .arg(QString::number(static_cast<uint>(e.character()), 16)
+                         .toUpper()
+                         .rightJustified(4, QLatin1Char('0')))
+                .arg(e.position() + 1));
     }
 }
 

@@ -54,9 +54,9 @@ Connection Connection::attach(const QString& databaseString, const QString& user
         Disposable<Firebird::IXpbBuilder> dpb = connectionBlock(status, user, password);
         Counted<Firebird::IProvider> provider(detail::master()->getDispatcher());
         auto state = std::make_shared<detail::AttachmentState>();
-        state->attachment =
-            provider->attachDatabase(status.throwing(), database.constData(), dpb->getBufferLength(status.throwing()),
-                                     dpb->getBuffer(status.throwing()));
+        state->attachment = provider->attachDatabase(status.throwing(), database.constData(),
+                                                     dpb->getBufferLength(status.throwing()),
+                                                     dpb->getBuffer(status.throwing()));
         return Connection(std::move(state));
     });
 }
@@ -72,14 +72,16 @@ Connection Connection::create(const QString& databaseString, const QString& user
         dpb->insertString(status.throwing(), isc_dpb_set_db_charset, charsetName.constData());
         Counted<Firebird::IProvider> provider(detail::master()->getDispatcher());
         auto state = std::make_shared<detail::AttachmentState>();
-        state->attachment =
-            provider->createDatabase(status.throwing(), database.constData(), dpb->getBufferLength(status.throwing()),
-                                     dpb->getBuffer(status.throwing()));
+        state->attachment = provider->createDatabase(status.throwing(), database.constData(),
+                                                     dpb->getBufferLength(status.throwing()),
+                                                     dpb->getBuffer(status.throwing()));
         return Connection(std::move(state));
     });
 }
 
-bool Connection::isConnected() const { return m_state && m_state->attachment; }
+bool Connection::isConnected() const {
+    return m_state && m_state->attachment;
+}
 
 void Connection::detach() {
     if (m_state)

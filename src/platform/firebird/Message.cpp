@@ -29,7 +29,9 @@ void store(unsigned char* at, const T& value) {
     std::memcpy(at, &value, sizeof value);
 }
 
-bool isText(unsigned sqlType) { return sqlType == SQL_TEXT || sqlType == SQL_VARYING; }
+bool isText(unsigned sqlType) {
+    return sqlType == SQL_TEXT || sqlType == SQL_VARYING;
+}
 
 // What Firebird sends as text in a WIN1252 attachment comes in the
 // attachment's character set; UTF8 and UNICODE_FSS are read as such should a
@@ -135,7 +137,9 @@ Slot fixed(unsigned sqlType, const QByteArray& data, int scale = 0) {
     return slot;
 }
 
-QString parameterName(qsizetype index) { return QStringLiteral("Parameter %1").arg(index + 1); }
+QString parameterName(qsizetype index) {
+    return QStringLiteral("Parameter %1").arg(index + 1);
+}
 
 Slot slotFor(const Value& value, qsizetype index, unsigned describedType, unsigned describedCharset,
              TransactionState& transaction) {
@@ -176,7 +180,7 @@ Slot slotFor(const Value& value, qsizetype index, unsigned describedType, unsign
             slot.data = toWire(value.toString(), parameterName(index));
             // An OCTETS parameter takes the WIN1252 bytes as they are.
             slot.charset = isText(describedType) && describedCharset == kCharsetOctets ? kCharsetOctets
-                                                                                      : kCharsetWin1252;
+                                                                                       : kCharsetWin1252;
         } else {
             slot.data = value.toByteArray();
             // Bytes stay bytes: in the parameter's own character set when it
@@ -184,10 +188,11 @@ Slot slotFor(const Value& value, qsizetype index, unsigned describedType, unsign
             slot.charset = isText(describedType) ? describedCharset : kCharsetOctets;
         }
         if (slot.data.size() > kMaxVarying)
-            throw FbError::client(QStringLiteral("%1 has %2 bytes, more than the %3 a text parameter can hold")
-                                      .arg(parameterName(index))
-                                      .arg(slot.data.size())
-                                      .arg(kMaxVarying));
+            throw FbError::client(
+                QStringLiteral("%1 has %2 bytes, more than the %3 a text parameter can hold")
+                    .arg(parameterName(index))
+                    .arg(slot.data.size())
+                    .arg(kMaxVarying));
         // A zero length would describe a VARCHAR(0), which the server refuses.
         slot.length = static_cast<unsigned>(std::max<qsizetype>(1, slot.data.size()));
         const auto size = static_cast<quint16>(slot.data.size());
@@ -219,7 +224,8 @@ Slot slotFor(const Value& value, qsizetype index, unsigned describedType, unsign
 
 } // namespace
 
-InputMessage buildInput(const StatementState& statement, TransactionState& transaction, const Params& params) {
+InputMessage buildInput(const StatementState& statement, TransactionState& transaction,
+                        const Params& params) {
     if (static_cast<unsigned>(params.size()) != statement.inputCount)
         throw FbError::client(QStringLiteral("The statement takes %1 parameters, %2 were given")
                                   .arg(statement.inputCount)
@@ -298,8 +304,8 @@ void describeOutput(StatementState& statement) {
     statement.outputLength = metadata->getMessageLength(status.throwing());
 }
 
-QList<Value> decodeRow(const StatementState& statement, const unsigned char* buffer, TransactionState& transaction,
-                       bool readBlobContent) {
+QList<Value> decodeRow(const StatementState& statement, const unsigned char* buffer,
+                       TransactionState& transaction, bool readBlobContent) {
     QList<Value> values;
     values.reserve(static_cast<qsizetype>(statement.fields.size()));
     for (std::size_t i = 0; i < statement.fields.size(); ++i) {

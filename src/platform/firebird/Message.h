@@ -24,7 +24,7 @@ void describeOutput(StatementState& statement);
 
 // One row buffer as values. Blobs are read whole through the transaction
 // when readBlobContent is set, else given as ids.
-QList<Value> decodeRow(const StatementState& statement, const unsigned char* buffer, TransactionState& transaction,
-                       bool readBlobContent);
+QList<Value> decodeRow(const StatementState& statement, const unsigned char* buffer,
+                       TransactionState& transaction, bool readBlobContent);
 
 } // namespace platform::fb::detail

@@ -28,10 +28,16 @@ qsizetype Columns::require(QAnyStringView alias) const {
     return index;
 }
 
-const Columns& Row::columns() const { return m_columns ? *m_columns : emptyColumns(); }
+const Columns& Row::columns() const {
+    return m_columns ? *m_columns : emptyColumns();
+}
 
-const Value& Row::value(QAnyStringView alias) const { return m_values.at(columns().require(alias)); }
+const Value& Row::value(QAnyStringView alias) const {
+    return m_values.at(columns().require(alias));
+}
 
-const Columns& RowSet::columns() const { return m_columns ? *m_columns : emptyColumns(); }
+const Columns& RowSet::columns() const {
+    return m_columns ? *m_columns : emptyColumns();
+}
 
 } // namespace platform::fb

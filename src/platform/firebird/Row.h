@@ -33,11 +33,11 @@ struct Column {
     QString alias;    // the name rows are read by: the alias, else the name
     QString relation; // the table or view it comes from, empty for an expression
     ColumnType type = ColumnType::Other;
-    int sqlType = 0;  // SQL_* code without the nullable bit
-    int subType = 0;  // blob sub-type (1 = text)
-    int length = 0;   // bytes in the row buffer (CHAR/VARCHAR: the declared bytes)
-    int scale = 0;    // ≤ 0 for scaled integers
-    int charset = 0;  // NONE 0, OCTETS 1, UTF8 4, WIN1252 53
+    int sqlType = 0; // SQL_* code without the nullable bit
+    int subType = 0; // blob sub-type (1 = text)
+    int length = 0;  // bytes in the row buffer (CHAR/VARCHAR: the declared bytes)
+    int scale = 0;   // ≤ 0 for scaled integers
+    int charset = 0; // NONE 0, OCTETS 1, UTF8 4, WIN1252 53
     bool nullable = true;
 };
 

@@ -9,7 +9,9 @@ namespace platform::fb::detail {
 
 namespace {
 
-[[noreturn]] void throwQuiet(Status& status) { throw errorFromStatus(status.quiet()); }
+[[noreturn]] void throwQuiet(Status& status) {
+    throw errorFromStatus(status.quiet());
+}
 
 // A blob open for one call. One that is abandoned half-written is cancelled,
 // so no partial content can be referenced later.
@@ -61,6 +63,13 @@ private:
     Firebird::IBlob* m_blob;
     bool m_writing;
 };
+
+// An empty piece of a segment that goes on would repeat forever; it is what
+// a buffer length the wire cannot carry produces.
+void requireProgress(int result, unsigned size) {
+    if (result == Firebird::IStatus::RESULT_SEGMENT && size == 0)
+        throw FbError::client(QStringLiteral("Reading a blob made no progress"));
+}
 
 BlobHandle createBlob(TransactionState& transaction, ISC_QUAD& id) {
     Firebird::IAttachment* attachment = transaction.attachment->require();
@@ -220,7 +229,8 @@ BlobId writeBlob(TransactionState& transaction, QIODevice& source) {
     for (;;) {
         const qint64 size = source.read(chunk.data(), kMaxSegment);
         if (size < 0)
-            throw FbError::client(QStringLiteral("Reading the content for a blob failed: %1").arg(source.errorString()));
+            throw FbError::client(
+                QStringLiteral("Reading the content for a blob failed: %1").arg(source.errorString()));
         if (size == 0)
             break;
         blob->putSegment(status.throwing(), static_cast<unsigned>(size), chunk.constData());
@@ -240,10 +250,11 @@ QByteArray readBlob(TransactionState& transaction, BlobId id) {
         // same segment goes on in the next call.
         content.resize(used + kMaxSegment);
         unsigned size = 0;
-        const int result = blob->getSegment(status.throwing(), static_cast<unsigned>(kMaxSegment), content.data() + used,
-                                            &size);
+        const int result = blob->getSegment(status.throwing(), static_cast<unsigned>(kMaxSegment),
+                                            content.data() + used, &size);
         if (result == Firebird::IStatus::RESULT_NO_DATA)
             break;
+        requireProgress(result, size);
         used += static_cast<qsizetype>(size);
     }
     content.resize(used);
@@ -257,11 +268,14 @@ void readBlob(TransactionState& transaction, BlobId id, QIODevice& target) {
     QByteArray chunk(kMaxSegment, Qt::Uninitialized);
     for (;;) {
         unsigned size = 0;
-        const int result = blob->getSegment(status.throwing(), static_cast<unsigned>(kMaxSegment), chunk.data(), &size);
+        const int result =
+            blob->getSegment(status.throwing(), static_cast<unsigned>(kMaxSegment), chunk.data(), &size);
         if (result == Firebird::IStatus::RESULT_NO_DATA)
             break;
+        requireProgress(result, size);
         if (target.write(chunk.constData(), size) != static_cast<qint64>(size))
-            throw FbError::client(QStringLiteral("Writing the content of a blob failed: %1").arg(target.errorString()));
+            throw FbError::client(
+                QStringLiteral("Writing the content of a blob failed: %1").arg(target.errorString()));
     }
     blob.close();
 }

@@ -104,7 +104,7 @@ struct CursorState {
 // Blobs, always within one call: created, written and closed, or opened,
 // read and closed. Segments never exceed 65,535 bytes: the wire keeps a
 // segment's length in 16 bits and a 65,536-byte one arrives empty.
-inline constexpr qsizetype kMaxSegment = 65536;
+inline constexpr qsizetype kMaxSegment = 65535;
 
 BlobId writeBlob(TransactionState& transaction, QByteArrayView content);
 BlobId writeBlob(TransactionState& transaction, QIODevice& source);

@@ -23,11 +23,13 @@ detail::StatementState& requireState(const std::shared_ptr<detail::StatementStat
 
 // The transaction a statement runs in must belong to the statement's own
 // connection.
-detail::TransactionState& transactionFor(const detail::StatementState& statement, const Transaction& transaction) {
+detail::TransactionState& transactionFor(const detail::StatementState& statement,
+                                         const Transaction& transaction) {
     detail::TransactionState& state = TransactionAccess::state(transaction);
     state.require();
     if (state.attachment != statement.attachment)
-        throw FbError::client(QStringLiteral("The transaction belongs to another connection than the statement"));
+        throw FbError::client(
+            QStringLiteral("The transaction belongs to another connection than the statement"));
     return state;
 }
 
@@ -37,7 +39,9 @@ detail::TransactionState& transactionFor(const detail::StatementState& statement
 
 Cursor::Cursor(std::shared_ptr<detail::CursorState> state) : m_state(std::move(state)) {}
 
-Cursor::~Cursor() { close(); }
+Cursor::~Cursor() {
+    close();
+}
 
 Cursor::Cursor(Cursor&& other) noexcept : m_state(std::move(other.m_state)), m_row(std::move(other.m_row)) {}
 
@@ -54,7 +58,9 @@ const Columns& Cursor::columns() const {
     return m_state && m_state->statement->columns ? *m_state->statement->columns : noColumns();
 }
 
-bool Cursor::isOpen() const { return m_state && m_state->resultSet; }
+bool Cursor::isOpen() const {
+    return m_state && m_state->resultSet;
+}
 
 void Cursor::close() {
     if (m_state)
@@ -80,8 +86,8 @@ bool Cursor::next() {
             m_row = Row();
             return false;
         }
-        m_row = Row(state.statement->columns,
-                    detail::decodeRow(*state.statement, state.buffer.data(), *state.transaction, state.readBlobContent));
+        m_row = Row(state.statement->columns, detail::decodeRow(*state.statement, state.buffer.data(),
+                                                                *state.transaction, state.readBlobContent));
         return true;
     });
 }
@@ -104,15 +110,16 @@ Statement::Statement(Transaction& transaction, const QString& sql) {
         detail::Status status;
         auto state = std::make_shared<detail::StatementState>();
         state->attachment = tx.attachment;
-        state->statement = attachment->prepare(status.throwing(), tra, static_cast<unsigned>(text.size()),
-                                               text.constData(), SQL_DIALECT_V6,
-                                               Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        state->statement =
+            attachment->prepare(status.throwing(), tra, static_cast<unsigned>(text.size()), text.constData(),
+                                SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         switch (state->statement->getType(status.throwing())) {
         case isc_info_sql_stmt_start_trans:
         case isc_info_sql_stmt_commit:
         case isc_info_sql_stmt_rollback:
             // They would end or replace a transaction behind its guard.
-            throw FbError::client(QStringLiteral("Transactions are started and ended through Transaction, not SQL"));
+            throw FbError::client(
+                QStringLiteral("Transactions are started and ended through Transaction, not SQL"));
         default:
             break;
         }
@@ -130,11 +137,17 @@ Statement::~Statement() = default;
 Statement::Statement(Statement&& other) noexcept = default;
 Statement& Statement::operator=(Statement&& other) noexcept = default;
 
-int Statement::parameterCount() const { return m_state ? static_cast<int>(m_state->inputCount) : 0; }
+int Statement::parameterCount() const {
+    return m_state ? static_cast<int>(m_state->inputCount) : 0;
+}
 
-const Columns& Statement::columns() const { return m_state && m_state->columns ? *m_state->columns : noColumns(); }
+const Columns& Statement::columns() const {
+    return m_state && m_state->columns ? *m_state->columns : noColumns();
+}
 
-bool Statement::returnsRows() const { return m_state && m_state->hasCursor; }
+bool Statement::returnsRows() const {
+    return m_state && m_state->hasCursor;
+}
 
 qint64 Statement::execute(Transaction& transaction, const Params& params) {
     return detail::guard([&] {
@@ -161,8 +174,8 @@ RowSet Statement::select(Transaction& transaction, const Params& params) {
         detail::InputMessage input = detail::buildInput(state, tx, params);
         if (state.fields.empty()) {
             detail::Status status;
-            statement->execute(status.throwing(), tx.require(), input.metadata.get(), input.buffer.data(), nullptr,
-                               nullptr);
+            statement->execute(status.throwing(), tx.require(), input.metadata.get(), input.buffer.data(),
+                               nullptr, nullptr);
             return RowSet(state.columns, {});
         }
         std::vector<unsigned char> output(state.outputLength);
@@ -178,7 +191,8 @@ Cursor Statement::open(Transaction& transaction, const Params& params, BlobFetch
     return detail::guard([&] {
         detail::StatementState& state = requireState(m_state);
         if (!state.hasCursor)
-            throw FbError::client(QStringLiteral("The statement returns no cursor; run it with execute or select"));
+            throw FbError::client(
+                QStringLiteral("The statement returns no cursor; run it with execute or select"));
         detail::TransactionState& tx = transactionFor(state, transaction);
         Firebird::IStatement* statement = state.require();
         detail::InputMessage input = detail::buildInput(state, tx, params);
@@ -190,7 +204,8 @@ Cursor Statement::open(Transaction& transaction, const Params& params, BlobFetch
         detail::Status status;
         cursor->resultSet = statement->openCursor(status.throwing(), tx.require(), input.metadata.get(),
                                                   input.buffer.data(), state.output.get(), 0);
-        std::erase_if(tx.cursors, [](const std::weak_ptr<detail::CursorState>& weak) { return weak.expired(); });
+        std::erase_if(tx.cursors,
+                      [](const std::weak_ptr<detail::CursorState>& weak) { return weak.expired(); });
         tx.cursors.push_back(cursor);
         return Cursor(std::move(cursor));
     });

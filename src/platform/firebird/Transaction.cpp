@@ -29,10 +29,11 @@ Transaction::Transaction(Connection& connection, Access access) {
         tpb->insertTag(status.throwing(), access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write);
         auto state = std::make_shared<detail::TransactionState>();
         state->attachment = connection.m_state;
-        state->transaction = attachment->startTransaction(status.throwing(), tpb->getBufferLength(status.throwing()),
-                                                          tpb->getBuffer(status.throwing()));
+        state->transaction = attachment->startTransaction(
+            status.throwing(), tpb->getBufferLength(status.throwing()), tpb->getBuffer(status.throwing()));
         auto& open = connection.m_state->transactions;
-        std::erase_if(open, [](const std::weak_ptr<detail::TransactionState>& weak) { return weak.expired(); });
+        std::erase_if(open,
+                      [](const std::weak_ptr<detail::TransactionState>& weak) { return weak.expired(); });
         open.push_back(state);
         m_state = std::move(state);
     });
@@ -54,7 +55,9 @@ Transaction& Transaction::operator=(Transaction&& other) noexcept {
     return *this;
 }
 
-bool Transaction::isActive() const { return m_state && m_state->active(); }
+bool Transaction::isActive() const {
+    return m_state && m_state->active();
+}
 
 void Transaction::commit() {
     detail::guard([&] { TransactionAccess::state(*this).commit(); });

@@ -4,7 +4,6 @@
 #include "platform/firebird/Api.h"
 #include "platform/firebird/FbError.h"
 
-
 #include <cmath>
 #include <limits>
 
@@ -85,7 +84,7 @@ Value Value::decimal(QStringView text) {
 }
 
 void Value::cannotRead(const char* as) const {
-    static const char* const kinds[] = {"null",  "integer", "decimal", "double", "boolean", "text",
+    static const char* const kinds[] = {"null",  "integer", "decimal", "double",    "boolean", "text",
                                         "bytes", "date",    "time",    "timestamp", "blob id"};
     throw FbError::client(QStringLiteral("A %1 value cannot be read as %2")
                               .arg(QLatin1String(kinds[m_data.index()]), QLatin1String(as)));

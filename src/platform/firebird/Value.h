@@ -44,13 +44,19 @@ struct Timestamp {
     friend bool operator==(const Timestamp&, const Timestamp&) = default;
 };
 
+// Integer types that a Value takes as a number: not bool, not characters.
+template <typename T>
+concept WholeNumber = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+                      !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
+
 // A typed, nullable value: a statement parameter or a fetched column.
 //
 // As a parameter the kind says how the value travels; the server converts it
 // to the parameter's own type (an integer to a NUMERIC, a text to a DATE...).
 // Text travels as WIN1252 bytes. Text and Bytes given for a BLOB parameter
 // are written into a new blob in the statement's transaction; a BlobId
-// names one already written.
+// names one already written. An invalid QDate, QTime or QDateTime (an empty
+// date field) goes as NULL.
 //
 // As a column: CHAR/VARCHAR give Text (Bytes for CHARACTER SET OCTETS),
 // SMALLINT/INTEGER/BIGINT give Integer, scaled ones Decimal, FLOAT/DOUBLE
@@ -62,9 +68,7 @@ public:
 
     Value() = default;
     Value(std::nullptr_t) {}
-    template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char16_t> &&
-                 !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>)
+    template <WholeNumber T>
     Value(T integer) : m_data(static_cast<qint64>(integer)) {}
     Value(bool boolean) : m_data(boolean) {}
     Value(double number) : m_data(number) {}
@@ -94,9 +98,9 @@ public:
     QString toString() const; // any kind; Bytes as WIN1252 text
     qint64 toInt64() const;   // Integer, Boolean, Decimal (truncated), Text holding an integer
     int toInt() const;
-    double toDouble() const;   // Integer, Decimal, Double, Text holding a number
-    Decimal toDecimal() const; // Integer, Decimal, Text holding a decimal
-    bool toBool() const;       // Boolean, Integer
+    double toDouble() const;        // Integer, Decimal, Double, Text holding a number
+    Decimal toDecimal() const;      // Integer, Decimal, Text holding a decimal
+    bool toBool() const;            // Boolean, Integer
     QByteArray toByteArray() const; // Bytes, Text (as WIN1252 bytes)
     QDate toDate() const;           // Date, Timestamp
     QTime toTime() const;           // Time, Timestamp

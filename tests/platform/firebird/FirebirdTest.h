@@ -42,7 +42,9 @@ private:
 
 // Readable failure messages. These belong in tests/support once other
 // folders need them too.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
     *out << bytes.size() << " bytes: " << bytes.left(64).toHex(' ').toStdString();
 }

@@ -26,8 +26,8 @@ class Blobs : public FirebirdTest {
 protected:
     void SetUp() override {
         connection = createDatabase();
-        connection.execute(
-            QStringLiteral("CREATE TABLE FILES (ID INTEGER NOT NULL, CONTENT BLOB SUB_TYPE 0, NOTE BLOB SUB_TYPE TEXT)"));
+        connection.execute(QStringLiteral(
+            "CREATE TABLE FILES (ID INTEGER NOT NULL, CONTENT BLOB SUB_TYPE 0, NOTE BLOB SUB_TYPE TEXT)"));
     }
 
     Connection connection;
@@ -40,11 +40,12 @@ TEST_F(Blobs, BinaryContentRoundTripsAcrossSegmentBoundaries) {
         SCOPED_TRACE(size);
         const QByteArray content = pattern(size);
         connection.execute(QStringLiteral("INSERT INTO FILES (ID, CONTENT) VALUES (?, ?)"), {++id, content});
-        const Row row = connection
-                            .select(QStringLiteral("SELECT CONTENT, OCTET_LENGTH(CONTENT) AS STORED FROM FILES "
-                                                   "WHERE ID = ?"),
-                                    {id})
-                            .first();
+        const Row row =
+            connection
+                .select(QStringLiteral("SELECT CONTENT, OCTET_LENGTH(CONTENT) AS STORED FROM FILES "
+                                       "WHERE ID = ?"),
+                        {id})
+                .first();
         EXPECT_EQ(row[u"STORED"].toInt64(), size) << "as the server counts it";
         EXPECT_EQ(row[u"CONTENT"].kind(), Value::Kind::Bytes);
         EXPECT_TRUE(row[u"CONTENT"].toByteArray() == content);
@@ -87,7 +88,8 @@ TEST_F(Blobs, StreamsFromAndToDevicesThroughBlobIds) {
 }
 
 TEST_F(Blobs, NullBlobsReadAsNull) {
-    connection.execute(QStringLiteral("INSERT INTO FILES (ID, CONTENT, NOTE) VALUES (1, ?, ?)"), {Value(), Value()});
+    connection.execute(QStringLiteral("INSERT INTO FILES (ID, CONTENT, NOTE) VALUES (1, ?, ?)"),
+                       {Value(), Value()});
     const Row row = connection.select(QStringLiteral("SELECT CONTENT, NOTE FROM FILES")).first();
     EXPECT_TRUE(row[u"CONTENT"].isNull());
     EXPECT_TRUE(row[u"NOTE"].isNull());

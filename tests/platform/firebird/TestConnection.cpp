@@ -1,5 +1,7 @@
 #include "FirebirdTest.h"
 
+#include "platform/firebird/Statement.h"
+
 #include <functional>
 
 using namespace platform::fb;
@@ -20,12 +22,13 @@ TEST_F(FirebirdTest, CreatedDatabaseHasTheRequestedPageSizeAndCharacterSet) {
     const Case cases[] = {{16384, QStringLiteral("WIN1252")}, {4096, QStringLiteral("UTF8")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.charset.toStdString());
-        Connection connection = Connection::create(databaseString(c.charset + QStringLiteral(".fdb")),
-                                                   testsupport::kAppUser, testsupport::kAppPassword, c.pageSize,
-                                                   c.charset);
+        Connection connection =
+            Connection::create(databaseString(c.charset + QStringLiteral(".fdb")), testsupport::kAppUser,
+                               testsupport::kAppPassword, c.pageSize, c.charset);
         ASSERT_TRUE(connection.isConnected());
-        EXPECT_EQ(connection.select(QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")).first()[0].toInt(),
-                  c.pageSize);
+        EXPECT_EQ(
+            connection.select(QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")).first()[0].toInt(),
+            c.pageSize);
         EXPECT_EQ(connection.select(QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE"))
                       .first()[0]
                       .toString()
@@ -42,17 +45,20 @@ TEST_F(FirebirdTest, TextTravelsAsWin1252BothWays) {
     // WIN1252 as well.
     for (const QString& charset : {QStringLiteral("WIN1252"), QStringLiteral("UTF8")}) {
         SCOPED_TRACE(charset.toStdString());
-        Connection connection = Connection::create(databaseString(charset + QStringLiteral(".fdb")),
-                                                   testsupport::kAppUser, testsupport::kAppPassword, 16384, charset);
-        connection.execute(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME VARCHAR(40), NOTE BLOB SUB_TYPE TEXT)"));
+        Connection connection =
+            Connection::create(databaseString(charset + QStringLiteral(".fdb")), testsupport::kAppUser,
+                               testsupport::kAppPassword, 16384, charset);
+        connection.execute(
+            QStringLiteral("CREATE TABLE T (ID INTEGER, NAME VARCHAR(40), NOTE BLOB SUB_TYPE TEXT)"));
         connection.execute(QStringLiteral("INSERT INTO T VALUES (1, ?, ?)"), {kText, kText});
         // The statement text itself goes out as WIN1252 too.
         connection.execute(QStringLiteral("INSERT INTO T VALUES (2, '%1', '%1')").arg(kText));
 
-        const RowSet rows = connection.select(QStringLiteral(
-            "SELECT NAME, NOTE, CAST(NAME AS VARCHAR(40) CHARACTER SET WIN1252) AS WIN, "
-            "CAST(CAST(NAME AS VARCHAR(40) CHARACTER SET WIN1252) AS VARCHAR(40) CHARACTER SET OCTETS) AS BYTES "
-            "FROM T ORDER BY ID"));
+        const RowSet rows = connection.select(
+            QStringLiteral("SELECT NAME, NOTE, CAST(NAME AS VARCHAR(40) CHARACTER SET WIN1252) AS WIN, "
+                           "CAST(CAST(NAME AS VARCHAR(40) CHARACTER SET WIN1252) AS VARCHAR(40) CHARACTER "
+                           "SET OCTETS) AS BYTES "
+                           "FROM T ORDER BY ID"));
         ASSERT_EQ(rows.size(), 2);
         for (const Row& row : rows) {
             EXPECT_EQ(row[u"NAME"], Value(kText));
@@ -66,7 +72,8 @@ TEST_F(FirebirdTest, TextTravelsAsWin1252BothWays) {
 TEST_F(FirebirdTest, TextWithoutAWin1252FormIsRefusedAndWritesNothing) {
     const QString chinese = QStringLiteral("Anexo \u4E2D");
     Connection connection = createDatabase();
-    connection.execute(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME VARCHAR(40), NOTE BLOB SUB_TYPE TEXT)"));
+    connection.execute(
+        QStringLiteral("CREATE TABLE T (ID INTEGER, NAME VARCHAR(40), NOTE BLOB SUB_TYPE TEXT)"));
 
     struct Case {
         const char* what;
@@ -97,13 +104,16 @@ TEST_F(FirebirdTest, AttachFailuresCarryTheirStatusCodes) {
     };
     const Case cases[] = {
         {"wrong password",
-         [&] { Connection::attach(databaseString(), testsupport::kAppUser, QStringLiteral("wrong")); }, 335544472},
-        {"unknown user", [&] { Connection::attach(databaseString(), QStringLiteral("NOBODY"), QStringLiteral("x")); },
+         [&] { Connection::attach(databaseString(), testsupport::kAppUser, QStringLiteral("wrong")); },
+         335544472},
+        {"unknown user",
+         [&] { Connection::attach(databaseString(), QStringLiteral("NOBODY"), QStringLiteral("x")); },
          335544472},
         {"unreachable server",
          [&] {
-             Connection::attach(testsupport::databaseString(QStringLiteral("/tmp/none.fdb"), testsupport::freePort()),
-                                testsupport::kAppUser, testsupport::kAppPassword);
+             Connection::attach(
+                 testsupport::databaseString(QStringLiteral("/tmp/none.fdb"), testsupport::freePort()),
+                 testsupport::kAppUser, testsupport::kAppPassword);
          },
          335544721},
         {"missing file", [&] { attach(QStringLiteral("missing.fdb")); }, 335544344},
@@ -123,17 +133,24 @@ TEST_F(FirebirdTest, AttachFailuresCarryTheirStatusCodes) {
 TEST_F(FirebirdTest, DetachRollsBackOpenTransactionsAndClosesTheConnection) {
     Connection connection = createDatabase();
     connection.execute(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
+    connection.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
     Transaction transaction(connection);
-    transaction.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+    transaction.execute(QStringLiteral("INSERT INTO T VALUES (2)"));
+    Statement statement(transaction, QStringLiteral("SELECT ID FROM T"));
+    Cursor cursor = statement.open(transaction);
+    ASSERT_TRUE(cursor.next());
 
     connection.detach();
     EXPECT_FALSE(connection.isConnected());
     EXPECT_FALSE(transaction.isActive());
+    // Handles that outlive their connection fail cleanly.
     EXPECT_TRUE(expectFbError([&] { connection.execute(QStringLiteral("DELETE FROM T")); }).isClientError());
     EXPECT_TRUE(expectFbError([&] { transaction.commit(); }).isClientError());
+    EXPECT_TRUE(expectFbError([&] { statement.execute(transaction); }).isClientError());
+    EXPECT_TRUE(expectFbError([&] { cursor.next(); }).isClientError());
 
     Connection again = attach();
-    EXPECT_EQ(countRows(again, QStringLiteral("T")), 0);
+    EXPECT_EQ(countRows(again, QStringLiteral("T")), 1);
 }
 
 TEST_F(FirebirdTest, StatementErrorsCarryTheServersCodesAndText) {
@@ -151,7 +168,11 @@ TEST_F(FirebirdTest, StatementErrorsCarryTheServersCodesAndText) {
     const Case cases[] = {
         {"syntax", QStringLiteral("SELEC 1 FROM RDB$DATABASE"), {}, 335544569, 335544634},
         {"unknown table", QStringLiteral("SELECT * FROM NOWHERE"), {}, 335544569, 335544580},
-        {"conversion", QStringLiteral("INSERT INTO T VALUES (?)"), {QStringLiteral("one")}, 335544569, 335544334},
+        {"conversion",
+         QStringLiteral("INSERT INTO T VALUES (?)"),
+         {QStringLiteral("one")},
+         335544569,
+         335544334},
         {"not null", QStringLiteral("INSERT INTO T VALUES (?)"), {Value()}, 335544347, 335544347},
     };
     for (const Case& c : cases) {
@@ -161,6 +182,8 @@ TEST_F(FirebirdTest, StatementErrorsCarryTheServersCodesAndText) {
         EXPECT_TRUE(error.hasCode(c.detail)) << error.what();
         EXPECT_FALSE(error.message().isEmpty());
     }
-    const FbError count = expectFbError([&] { connection.execute(QStringLiteral("INSERT INTO T VALUES (?)"), {1, 2}); });
+    const FbError count = expectFbError([&] {
+        connection.execute(QStringLiteral("INSERT INTO T VALUES (?)"), {1, 2});
+    });
     EXPECT_TRUE(count.isClientError());
 }

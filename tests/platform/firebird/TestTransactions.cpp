@@ -43,7 +43,8 @@ TEST_F(FirebirdTest, CommitAndRollbackEndTheTransaction) {
         transaction.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
         commit ? transaction.commit() : transaction.rollback();
         EXPECT_FALSE(transaction.isActive());
-        EXPECT_TRUE(expectFbError([&] { transaction.execute(QStringLiteral("DELETE FROM T")); }).isClientError());
+        EXPECT_TRUE(
+            expectFbError([&] { transaction.execute(QStringLiteral("DELETE FROM T")); }).isClientError());
     }
     EXPECT_EQ(countRows(connection, QStringLiteral("T")), 1);
 }
@@ -54,8 +55,9 @@ TEST_F(FirebirdTest, KeyViolationCarriesItsCodeAndLeavesTheTransactionUsable) {
     Transaction transaction(connection);
     transaction.execute(QStringLiteral("INSERT INTO T VALUES (1, 'first')"));
 
-    const FbError error = expectFbError(
-        [&] { transaction.execute(QStringLiteral("INSERT INTO T VALUES (?, ?)"), {1, QStringLiteral("again")}); });
+    const FbError error = expectFbError([&] {
+        transaction.execute(QStringLiteral("INSERT INTO T VALUES (?, ?)"), {1, QStringLiteral("again")});
+    });
     EXPECT_EQ(error.code(), 335544665);
     EXPECT_TRUE(error.hasCode(335544665));
     EXPECT_EQ(error.codes().constFirst(), 335544665);
@@ -125,4 +127,55 @@ TEST_F(FirebirdTest, CursorFetchesRowByRowUntilItsTransactionEnds) {
     transaction.commit();
     EXPECT_FALSE(interrupted.isOpen());
     EXPECT_TRUE(expectFbError([&] { interrupted.next(); }).isClientError());
+}
+
+TEST_F(FirebirdTest, NothingStaysOpenOnTheServerAfterHandlesEnd) {
+    Connection monitor = createDatabase();
+    monitor.execute(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)"));
+    monitor.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+    monitor.execute(QStringLiteral("INSERT INTO T VALUES (2)"));
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_THROW(Connection::attach(databaseString(), testsupport::kAppUser, QStringLiteral("wrong")),
+                     FbError);
+    Connection worker = attach();
+    const qint64 workerId =
+        worker.select(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).first()[0].toInt64();
+    {
+        Transaction transaction(worker);
+        for (int i = 0; i < 5; ++i)
+            transaction.select(QStringLiteral("SELECT ID FROM T"));
+        EXPECT_THROW(transaction.execute(QStringLiteral("INSERT INTO T VALUES (1)")), FbError);
+        EXPECT_THROW(transaction.execute(QStringLiteral("SELECT FROM")), FbError);
+        Cursor abandoned = transaction.open(QStringLiteral("SELECT ID FROM T"));
+        abandoned.next();
+        Statement prepared(transaction, QStringLiteral("SELECT ID FROM T WHERE ID = ?"));
+        prepared.select(transaction, {1});
+    }
+    worker.select(QStringLiteral("SELECT ID FROM T"));
+
+    // Monitoring snapshots are taken once per transaction: each count gets
+    // a transaction of its own.
+    const auto count = [&](const QString& sql) {
+        return monitor.select(sql, {workerId}).first()[0].toInt();
+    };
+    EXPECT_EQ(monitor
+                  .select(QStringLiteral(
+                      "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PROTOCOL IS NOT NULL"))
+                  .first()[0]
+                  .toInt(),
+              2)
+        << "the failed attaches left no attachment";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ?")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = ?")), 0);
+}
+
+TEST_F(FirebirdTest, ReadOnlyTransactionRefusesWrites) {
+    Connection connection = createDatabase();
+    connection.execute(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
+    Transaction transaction(connection, Transaction::Access::ReadOnly);
+    EXPECT_EQ(transaction.select(QStringLiteral("SELECT COUNT(*) FROM T")).first()[0].toInt(), 0);
+    EXPECT_TRUE(expectFbError([&] {
+                    transaction.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+                }).hasCode(335544361));
 }

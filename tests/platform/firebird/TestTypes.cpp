@@ -8,7 +8,8 @@ namespace {
 
 const QString kCreateTable = QStringLiteral(
     "CREATE TABLE TYPES (ID INTEGER NOT NULL, S SMALLINT, I INTEGER, B BIGINT, N NUMERIC(15,2), "
-    "NN NUMERIC(15,2), NZ NUMERIC(15,2), NS NUMERIC(4,1), D DOUBLE PRECISION, DT DATE, TS TIMESTAMP, TM TIME, "
+    "NN NUMERIC(15,2), NZ NUMERIC(15,2), NS NUMERIC(4,1), D DOUBLE PRECISION, DT DATE, TS TIMESTAMP, TM "
+    "TIME, "
     "C CHAR(5), V VARCHAR(20), O CHAR(4) CHARACTER SET OCTETS, BL BOOLEAN)");
 
 constexpr qint64 kMaxBigInt = std::numeric_limits<qint64>::max();
@@ -29,8 +30,8 @@ protected:
             QStringLiteral("INSERT INTO TYPES VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {2, -32768, 2147483647, kMaxBigInt, Value::decimal(u"12.50"), Value::decimal(-5, -2), 3,
              Value::decimal(u"-12.3"), 1.5e10, QDate(2024, 2, 29),
-             QDateTime(QDate(2024, 2, 29), QTime(13, 45, 56, 789)), QTime(23, 59, 59, 999), QStringLiteral("ab"),
-             QStringLiteral("xyz"), QByteArray("ab"), true});
+             QDateTime(QDate(2024, 2, 29), QTime(13, 45, 56, 789)), QTime(23, 59, 59, 999),
+             QStringLiteral("ab"), QStringLiteral("xyz"), QByteArray("ab"), true});
         connection.execute(QStringLiteral("INSERT INTO TYPES (ID) VALUES (3)"));
         rows = connection.select(QStringLiteral("SELECT * FROM TYPES ORDER BY ID"));
         ASSERT_EQ(rows.size(), 3);
@@ -56,7 +57,8 @@ TEST_F(TypedValues, ColumnsReadByNameWithoutRegardToCase) {
         {"ns", Value::decimal(-123, -1), QStringLiteral("-12.3")},
         {"d", 1.5e10, QStringLiteral("15000000000")},
         {"dt", QDate(2024, 2, 29), QStringLiteral("2024-02-29")},
-        {"ts", Timestamp{QDate(2024, 2, 29), QTime(13, 45, 56, 789)}, QStringLiteral("2024-02-29 13:45:56.789")},
+        {"ts", Timestamp{QDate(2024, 2, 29), QTime(13, 45, 56, 789)},
+         QStringLiteral("2024-02-29 13:45:56.789")},
         {"tm", QTime(23, 59, 59, 999), QStringLiteral("23:59:59.999")},
         {"c", QStringLiteral("ab   "), QStringLiteral("ab   ")},
         {"v", QStringLiteral("xyz"), QStringLiteral("xyz")},

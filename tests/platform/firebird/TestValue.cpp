@@ -36,18 +36,12 @@ TEST(Decimal, ReadsPlainDecimalTextOnly) {
         std::optional<Decimal> expected;
     };
     const Case cases[] = {
-        {"12.50", Decimal{1250, -2}},
-        {"-0.05", Decimal{-5, -2}},
-        {"+3", Decimal{3, 0}},
-        {" 4. ", Decimal{4, 0}},
-        {".5", Decimal{5, -1}},
-        {"999999999999999999", Decimal{999999999999999999, 0}},
-        {"1,5", std::nullopt},
-        {"1.2.3", std::nullopt},
-        {"", std::nullopt},
-        {"-", std::nullopt},
-        {"1e3", std::nullopt},
-        {"1234567890123456789", std::nullopt},
+        {"12.50", Decimal{1250, -2}}, {"-0.05", Decimal{-5, -2}},
+        {"+3", Decimal{3, 0}},        {" 4. ", Decimal{4, 0}},
+        {".5", Decimal{5, -1}},       {"999999999999999999", Decimal{999999999999999999, 0}},
+        {"1,5", std::nullopt},        {"1.2.3", std::nullopt},
+        {"", std::nullopt},           {"-", std::nullopt},
+        {"1e3", std::nullopt},        {"1234567890123456789", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
