@@ -1,6 +1,28 @@
 #include "SqlConnection.h"
 
+#include "platform/firebird/FbError.h"
+
+#include <array>
+
 namespace platform {
+
+namespace {
+
+// Codes by which Firebird says the attachment itself is gone (the server
+// stopped or restarted, the network dropped), as opposed to a statement
+// that failed.
+bool connectionLost(const fb::FbError& error) {
+    constexpr std::array<qint64, 7> lost = {335544721, 335544726, 335544727, 335544741,
+                                            335544648, 335544856, 335544528};
+    for (const qint64 code : lost) {
+        if (error.hasCode(code)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 void SqlConnection::setParam(const QString& name, const QString& value) {
     m_params[name.toUpper()] = {name, value};
@@ -58,7 +80,16 @@ bool SqlConnection::inTransaction() const {
 
 void SqlConnection::startTransaction() {
     ensureConnected();
-    m_transaction.emplace(m_connection);
+    try {
+        m_transaction.emplace(m_connection);
+    } catch (const fb::FbError& error) {
+        if (!connectionLost(error)) {
+            throw;
+        }
+        close();
+        open();
+        m_transaction.emplace(m_connection);
+    }
 }
 
 void SqlConnection::commit() {
@@ -75,20 +106,37 @@ void SqlConnection::rollback() {
     m_transaction.reset();
 }
 
-qint64 SqlConnection::execute(const QString& sql, const fb::Params& params) {
+template <typename Run>
+auto SqlConnection::withReconnect(Run&& run) -> decltype(run()) {
     ensureConnected();
     if (inTransaction()) {
-        return m_transaction->execute(sql, params);
+        return run();
     }
-    return m_connection.execute(sql, params);
+    try {
+        return run();
+    } catch (const fb::FbError& error) {
+        if (!connectionLost(error)) {
+            throw;
+        }
+    }
+    // A statement outside a transaction that met a dead attachment did not
+    // commit anything; after a server restart it runs again on a new one,
+    // so the program does not have to be restarted with the server.
+    close();
+    open();
+    return run();
+}
+
+qint64 SqlConnection::execute(const QString& sql, const fb::Params& params) {
+    return withReconnect([&] {
+        return inTransaction() ? m_transaction->execute(sql, params) : m_connection.execute(sql, params);
+    });
 }
 
 fb::RowSet SqlConnection::select(const QString& sql, const fb::Params& params) {
-    ensureConnected();
-    if (inTransaction()) {
-        return m_transaction->select(sql, params);
-    }
-    return m_connection.select(sql, params);
+    return withReconnect([&] {
+        return inTransaction() ? m_transaction->select(sql, params) : m_connection.select(sql, params);
+    });
 }
 
 } // namespace platform

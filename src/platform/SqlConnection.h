@@ -59,6 +59,8 @@ public:
 
 private:
     void ensureConnected();
+    template <typename Run>
+    auto withReconnect(Run&& run) -> decltype(run());
 
     BeforeConnect m_beforeConnect;
     std::map<QString, std::pair<QString, QString>> m_params; // upper-cased name -> (name, value)
