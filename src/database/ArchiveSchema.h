@@ -15,7 +15,6 @@ struct Domain {
     QString statement;
 };
 
-QString createRole();                 // "CREATE ROLE SYSDBA"
 const std::vector<Domain>& domains(); // in creation order
 
 // Table, primary key, generator, before-insert trigger, procedure.

@@ -306,9 +306,10 @@ bool TDMArq::CreateDataBase() {
 }
 
 bool TDMArq::AtualizarBanco() {
-    if (!RoleExist(QStringLiteral("SYSDBA"))) {
-        ExecSQLArq(ArchiveSchema::createRole());
-    }
+    // No role named SYSDBA: on Firebird 3 such a role locks every login out
+    // of the database after the next server restart (the server's own
+    // mapping check attaches as SYSDBA and is refused), so the archive
+    // would become unreachable.
     for (const auto& domain : ArchiveSchema::domains()) {
         if (!DomainExist(domain.name)) {
             ExecSQLArq(domain.statement);
@@ -382,17 +383,6 @@ bool TDMArq::FieldExist(const QString& tabela, const QString& campo) {
                                         quotedLiteral(tabela) + QStringLiteral(" ") +
                                         QStringLiteral("  AND RDB$FIELD_NAME = ") + quotedLiteral(campo));
         return !rows.isEmpty() && !RemoveEspacos(rows.first()[QStringLiteral("NOME")].toString()).isEmpty();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-bool TDMArq::RoleExist(const QString& nome) {
-    try {
-        const auto rows = ConARQ.select(
-            QStringLiteral("SELECT Count(RDB$ROLE_NAME) qtd FROM RDB$ROLES WHERE RDB$ROLE_NAME = ") +
-            quotedLiteral(nome));
-        return !rows.isEmpty() && rows.first()[QStringLiteral("QTD")].toInt64() > 0;
     } catch (const std::exception&) {
         return false;
     }

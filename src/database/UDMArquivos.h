@@ -61,7 +61,6 @@ private:
     int applyChain(platform::data::ChangeBuffer& buffer);
     bool DomainExist(const QString& nome);
     bool FieldExist(const QString& tabela, const QString& campo);
-    bool RoleExist(const QString& nome);
 };
 
 // The one instance, created first at start-up.

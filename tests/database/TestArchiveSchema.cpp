@@ -94,7 +94,7 @@ TEST(ArchiveSchema, UpgradeOfAnEmptyDatabaseBuildsEverythingAndASecondRunChanges
     EXPECT_EQ(
         names(db, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES ORDER BY 1")),
         (QStringList{QStringLiteral("SP_GEN_FT_DOCUMENTOS_ID"), QStringLiteral("SP_GEN_FT_IMAGENS_ID")}));
-    EXPECT_TRUE(
+    EXPECT_FALSE(
         names(db, QStringLiteral("SELECT RDB$ROLE_NAME FROM RDB$ROLES")).contains(QStringLiteral("SYSDBA")));
     EXPECT_EQ(
         names(db, QStringLiteral("SELECT RDB$DEFAULT_SOURCE FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = "
@@ -134,6 +134,23 @@ TEST(ArchiveSchema, TheTriggerNumbersNewGroupsAndKeepsGivenIndices) {
     EXPECT_EQ(db.select(insert, {platform::fb::Value()}).first()[0].toInt(), 2);
     EXPECT_EQ(db.select(insert, {5}).first()[0].toInt(), 5);
     EXPECT_EQ(db.select(insert, {0}).first()[0].toInt(), 3);
+}
+
+TEST(ArchiveSchema, TheArchiveCanBeOpenedAfterTheServerRestarts) {
+    testsupport::TempDir serverDir;
+    testsupport::PrivateSandbox server(serverDir.file(QStringLiteral("sb")), testsupport::freePort());
+    ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+    ProductEnvironment::Options options;
+    options.port = server.port();
+    ProductEnvironment env(options);
+    ASSERT_TRUE(server.stop());
+    ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+    // The first attachment after a restart loads the server's login
+    // mappings; a role named like the administrator would refuse it.
+    EXPECT_NO_THROW(DMArq->ConARQ.open());
+    EXPECT_NO_THROW(env.main().select(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
+    EXPECT_TRUE(DMArq->VerSeExisteBancoAnexos());
+    DMArq->ConARQ.close();
 }
 
 TEST(ArchiveSchema, CreateDataBaseRecordsTheCompanyAndRefusesAnExistingFile) {

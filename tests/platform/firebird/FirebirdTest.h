@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/QtPrinters.h"
+
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/Transaction.h"
@@ -40,14 +42,6 @@ private:
     testsupport::TempDir m_dir;
 };
 
-// Readable failure messages. These belong in tests/support once other
-// folders need them too.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
-    *out << bytes.size() << " bytes: " << bytes.left(64).toHex(' ').toStdString();
-}
 
 namespace platform::fb {
 inline void PrintTo(const Value& value, std::ostream* out) {

@@ -1,0 +1,306 @@
+#include "SourceImport.h"
+
+#include "ValoresPrin.h"
+
+#include "archive/UClasse_Arquivos.h"
+#include "database/SharedText.h"
+#include "database/UDM.h"
+#include "platform/LocalPath.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kProcessos = QStringLiteral("FI_DVAT_PROCESSO");
+
+QString quoted(const QString& value) {
+    QString inner = value;
+    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+// A strict split: blanks are ordinary characters, an empty text gives no pieces.
+QStringList pieces(const QString& text) {
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('|'));
+}
+
+bool fileExists(const QString& path) {
+    return QFileInfo(platform::localPath(path)).isFile();
+}
+
+QString text(const platform::fb::Row& row, const char* column) {
+    return row.value(QLatin1String(column)).toString();
+}
+
+int indexOf(const QVariant& indice) {
+    return indice.isValid() && !indice.isNull() ? static_cast<int>(indice.toLongLong()) : 0;
+}
+
+} // namespace
+
+QString condicoesChave(const QString& colunas, const QString& valores) {
+    const QStringList names = pieces(colunas);
+    const QStringList values = pieces(valores);
+    QString out;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i].isEmpty()) {
+            continue;
+        }
+        if (i >= values.size()) {
+            throw std::out_of_range(
+                QStringLiteral("List index out of bounds (%1): %2").arg(i).arg(valores).toStdString());
+        }
+        out += QStringLiteral("  AND ") + names[i] + QStringLiteral(" = ") + quoted(values[i]);
+    }
+    return out;
+}
+
+SourceImport::SourceImport(Tdm& dados, ResultLog& log, ImportScreen& screen, platform::EventPump pump)
+    : m_dm(dados), m_log(log), m_screen(screen), m_pump(std::move(pump)) {}
+
+void SourceImport::AbreOrigem(const QString& SQL) {
+    m_log.setCurrentRow(nullptr);
+    m_dm.fechaCdsAux();
+    m_dm.sqlAUXCommandText = SQL;
+    m_dm.abreCdsAux();
+    m_screen.progressoRegistros(static_cast<int>(m_dm.cdsAux.size()), 0);
+    m_log.vQtdRegistro = 0;
+    if (m_pump) {
+        m_pump();
+    }
+}
+
+void SourceImport::ImportaTabela(const QString& SQL, const QString& Titulo) {
+    m_log.AdicionaLog(QStringLiteral("T"), Titulo);
+    const QString consulta = SQL + QStringLiteral(" order by 1,2,3,4 ");
+    m_screen.adicionaHistorico(consulta);
+    AbreOrigem(consulta);
+    if (m_dm.cdsAux.isEmpty()) {
+        m_log.AdicionaLog(QStringLiteral("V"), QString());
+    }
+    int indiceImg = 0;
+    int indiceDoc = 0;
+    bool first = true;
+    QString paiAnterior;
+    for (const auto& row : m_dm.cdsAux) {
+        m_log.setCurrentRow(&row);
+        const QString pai = text(row, "REGISTRO_PAI");
+        // All rows of a parent come together; a new parent starts without
+        // archive indices of its own.
+        if (first || pai != paiAnterior) {
+            indiceImg = 0;
+            indiceDoc = 0;
+            paiAnterior = pai;
+            first = false;
+        }
+        importaRegistro(row, indiceImg, indiceDoc);
+    }
+    m_log.setCurrentRow(nullptr);
+    ++m_log.vQtdTabelas;
+    m_screen.progressoTabelas(m_log.vQtdTabelas);
+    if (m_pump) {
+        m_pump();
+    }
+}
+
+void SourceImport::importaRegistro(const platform::fb::Row& row, int& indiceImg, int& indiceDoc) {
+    // 1 to 3: the file name, its extension and the old folder.
+    const QString nomeArq = text(row, "NOME_ARQ");
+    const QString nome =
+        RemoveEspacosEsq(RemoveEspacosDir(nomeArq.mid(platform::lastSeparator(nomeArq, true) + 1)));
+    const qsizetype dot = nome.lastIndexOf(QLatin1Char('.'));
+    const QString extensao = dot < 0 ? QString() : nome.mid(dot).toLower().remove(QLatin1Char('.')).toUpper();
+    const QString caminhoAnt = text(row, "CAMINHO_ANT");
+    const QString pastaAntiga =
+        RemoveEspacosEsq(RemoveEspacosDir(caminhoAnt.left(platform::lastSeparator(caminhoAnt, true) + 1)));
+    const QString tabelaPai = text(row, "TABELA_PAI");
+
+    // 4. Where the file is: a picture column saved to a temporary copy, the
+    // process folder, or the source folder.
+    QString caminho;
+    bool copiaTemporaria = false;
+    const platform::fb::Value& imagem = row.value(QLatin1String("IMG_DOC"));
+    const QByteArray conteudo = imagem.isNull() ? QByteArray() : imagem.toByteArray();
+    if (!conteudo.isEmpty()) {
+        caminho = vDirTemp + QStringLiteral("ARQ_TEMP.") + extensao;
+        QFile temp(platform::localPath(caminho));
+        if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            temp.write(conteudo) != conteudo.size()) {
+            throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
+                                         .arg(caminho, temp.errorString())
+                                         .toStdString());
+        }
+        copiaTemporaria = true;
+    } else if (tabelaPai == kProcessos && m_screen.origemDoSistema()) {
+        caminho = vPastaDigital + nome;
+    } else {
+        caminho = m_screen.pathOrigem() + nome;
+    }
+
+    const QString registroPai = text(row, "REGISTRO_PAI");
+    m_log.AdicionaLog(QString(), QStringLiteral("Registro nº: ") + registroPai +
+                                     QStringLiteral(" - Nome do Arquivo: ") + nome);
+
+    auto fimDoRegistro = [&] {
+        if (copiaTemporaria && fileExists(caminho)) {
+            QFile::remove(platform::localPath(caminho));
+        }
+        ++m_log.vQtdRegistro;
+        m_screen.progressoRegistros(static_cast<int>(m_dm.cdsAux.size()), m_log.vQtdRegistro);
+        if (m_pump) {
+            m_pump();
+        }
+    };
+
+    if (extensao.isEmpty() || extensao.size() > 4) {
+        m_log.AdicionaLog(QStringLiteral("A"),
+                          QStringLiteral("Este Campo não contem informações de arquivo!"));
+        fimDoRegistro();
+        return;
+    }
+    if (!fileExists(caminho)) {
+        if (fileExists(pastaAntiga + nome)) {
+            caminho = pastaAntiga + nome;
+        } else {
+            m_log.AdicionaLog(QStringLiteral("E"), QStringLiteral("Arquivo não encontrado na Pasta Origem!"));
+            fimDoRegistro();
+            return;
+        }
+    }
+
+    // 11. Court-submission values travel only with process attachments.
+    QStringList juridico(9);
+    if (tabelaPai == kProcessos) {
+        juridico = {
+            text(row, "ENVIA_JUR"),      text(row, "ENVIADO_JUR"),        text(row, "LOGIN_ENVIO_JUR"),
+            text(row, "DTA_ENVIO_JUR"),  text(row, "SITUACAO_JUR"),       text(row, "DETSITUACAO_JUR"),
+            text(row, "COD_CNTPET_JUR"), text(row, "PROTOCOLO_TJSP_JUR"), text(row, "TIPODOC_JUR")};
+    }
+
+    int indice = 0;
+    // 12. Classification; the lists are read as they stand now, so an
+    // edit made during the run applies to the rows that follow.
+    const bool ehImagem = m_screen.extensoesImagem().toUpper().contains(extensao);
+    const bool ehDocumento = !ehImagem && m_screen.extensoesDocumento().toUpper().contains(extensao);
+    if (!ehImagem && !ehDocumento) {
+        m_log.AdicionaLog(QStringLiteral("A"), QStringLiteral("A Extensão \"") + extensao +
+                                                   QStringLiteral("\" do Arquivo não foi parametrizada!"));
+    } else {
+        TArquivos store;
+        int resultado = 0;
+        if (ehImagem) {
+            TArquivos::DadosImagem d;
+            d.INDICE_IMG = indiceImg;
+            d.CHAVE_KVR_IMG = registroPai;
+            d.VAR_MODULO = text(row, "MODULO");
+            d.FORM_IMG = text(row, "NOME_FORM");
+            d.DESCRFORM_IMG = text(row, "DESCR_FORM");
+            d.DESCRICAO_IMG = text(row, "DESCRICAO_IMG");
+            const platform::fb::Value& observacao = row.value(QLatin1String("OBSERVACAO"));
+            d.OBSERV_IMG = observacao.isNull() ? QVariant() : QVariant(observacao.toString());
+            d.NOME_ARQ_IMG = nome;
+            d.EXTENSAO_IMG = extensao;
+            d.CAMINHO_IMG = pastaAntiga;
+            d.ENVIA_IMG = juridico[0];
+            d.ENVIADO_IMG = juridico[1];
+            d.LOGIN_ENVIO_IMG = juridico[2];
+            d.DTA_ENVIO_IMG = juridico[3];
+            d.SITUACAO_IMG = juridico[4];
+            d.DETSITUACAO_IMG = juridico[5];
+            d.COD_CNTPET_IMG = juridico[6];
+            d.PROTOCOLO_TJSP_IMG = juridico[7];
+            d.TIPODOC_IMG = juridico[8];
+            d.PATH_SAVE_IMG = caminho;
+            resultado = store.InsereFT_IMAGENS(d);
+            if (resultado == 0) {
+                indice = indexOf(store.vIndice_IMG);
+                indiceImg = indice;
+            }
+        } else {
+            TArquivos::DadosDocumento d;
+            d.INDICE_DOC = indiceDoc;
+            d.CHAVE_KVR_DOC = registroPai;
+            d.VAR_MODULO = text(row, "MODULO");
+            d.FORM_DOC = text(row, "NOME_FORM");
+            d.DESCRFORM_DOC = text(row, "DESCR_FORM");
+            d.TIPODOC_DOC = text(row, "TIPO_DOC");
+            d.OBSERV_DOC = text(row, "OBSERVACAO");
+            d.NOME_ARQ_DOC = nome;
+            d.EXTENSAO_DOC = extensao;
+            d.CAMINHO_DOC = pastaAntiga;
+            d.ENVIA_DOC = juridico[0];
+            d.ENVIADO_DOC = juridico[1];
+            d.LOGIN_ENVIO_DOC = juridico[2];
+            d.DTA_ENVIO_DOC = juridico[3];
+            d.SITUACAO_DOC = juridico[4];
+            d.DETSITUACAO_DOC = juridico[5];
+            d.COD_CNTPET_DOC = juridico[6];
+            d.PROTOCOLO_TJSP_DOC = juridico[7];
+            d.PATH_SAVE_DOC = caminho;
+            resultado = store.InsereFT_DOCUMENTOS(d);
+            if (resultado == 0) {
+                indice = indexOf(store.vIndice_DOC);
+                indiceDoc = indice;
+            }
+        }
+        // An attachment the archive did not take must not pass unnoticed:
+        // it is an error of the run, and the corrections can resolve it.
+        if (resultado != 0 || indice <= 0) {
+            m_log.AdicionaLog(QStringLiteral("E"),
+                              QStringLiteral("Erro ao gravar o anexo no Banco de Anexos!"));
+        }
+    }
+
+    if (indice > 0) {
+        gravaRetorno(row, indice, indiceImg, indiceDoc);
+    }
+    fimDoRegistro();
+}
+
+QString SqlRetornoFilho(const QString& tabela, const QString& chave, const QString& registro, int indice) {
+    return QStringLiteral("UPDATE ") + tabela + QStringLiteral(" ") + QStringLiteral("SET ") +
+           QStringLiteral("  COD_IMP_ARQ = ") + QString::number(indice) + QStringLiteral(" ") +
+           QStringLiteral("WHERE ") + QStringLiteral("  COD_IMP_ARQ IS NULL ") + QStringLiteral(" ") +
+           condicoesChave(chave, registro);
+}
+
+QString SqlRetornoPai(const QString& tabela, const QString& chave, const QString& registro, int indiceImg,
+                      int indiceDoc) {
+    // The table suffix: the last three characters of the first key column.
+    const QString sufixo = Direita(pieces(chave).value(0), 3);
+    QString set;
+    if (indiceImg != 0) {
+        set = QStringLiteral("  INDICE_IMG_") + sufixo + QStringLiteral(" = ") + QString::number(indiceImg);
+    }
+    if (indiceDoc != 0) {
+        const QString doc =
+            QStringLiteral("  INDICE_DOC_") + sufixo + QStringLiteral(" = ") + QString::number(indiceDoc);
+        set = set.isEmpty() ? doc : set + QLatin1Char(',') + doc;
+    }
+    return QStringLiteral("UPDATE ") + tabela + QStringLiteral(" ") + QStringLiteral("SET ") + set +
+           QStringLiteral(" ") + QStringLiteral("WHERE ") + QStringLiteral("  1 = 1 ") +
+           QStringLiteral("  ") + condicoesChave(chave, registro);
+}
+
+void SourceImport::gravaRetorno(const platform::fb::Row& row, int indice, int indiceImg, int indiceDoc) {
+    // The two statements are independent: a failed child still lets the
+    // parent be written, each with its own line.
+    if (ExecSQLPrin(SqlRetornoFilho(text(row, "TABELA_FILHO"), text(row, "CHAVE_FILHO"),
+                                    text(row, "REGISTRO_FILHO"), indice))) {
+        m_log.AdicionaLog(QStringLiteral("S"), QStringLiteral("Registro FILHO OK!"));
+    } else {
+        m_log.AdicionaLog(
+            QStringLiteral("E"),
+            QStringLiteral("Erro na gravação do registro FILHO da confirmação na tabela do KVR!"));
+    }
+    if (ExecSQLPrin(SqlRetornoPai(text(row, "TABELA_PAI"), text(row, "CHAVE_PAI"), text(row, "REGISTRO_PAI"),
+                                  indiceImg, indiceDoc))) {
+        m_log.AdicionaLog(QStringLiteral("S"), QStringLiteral("Registro PAI OK!"));
+    } else {
+        m_log.AdicionaLog(QStringLiteral("E"),
+                          QStringLiteral("Erro na gravação da confirmação na tabela do KVR!"));
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ResultLog.h"
+
+#include "platform/EventPump.h"
+
+#include <QString>
+
+class Tdm;
+
+// What the import of a source reads from the window and shows on it.
+class ImportScreen {
+public:
+    virtual ~ImportScreen() = default;
+    virtual QString pathOrigem() const = 0;      // the source folder as typed
+    virtual bool origemDoSistema() const = 0;    // "Definido pelo Sistema" selected
+    virtual QString extensoesImagem() const = 0; // the image extension list as typed
+    virtual QString extensoesDocumento() const = 0;
+    virtual void adicionaHistorico(const QString& sql) = 0;
+    virtual void progressoRegistros(int total, int feitos) = 0; // ProgressoTotal
+    virtual void progressoTabelas(int feitas) = 0;              // ProgressARQ
+};
+
+// Imports every attachment row of one source: finds each file, stores it in
+// the archive as an image or a document, and writes the archive index back
+// into the product's child and parent rows, reporting every step in the
+// result log.
+class SourceImport {
+public:
+    SourceImport(Tdm& dados, ResultLog& log, ImportScreen& screen, platform::EventPump pump);
+
+    // Errors it does not handle (a query that cannot be opened, a missing
+    // column, a picture that cannot be saved) escape and end the run.
+    void ImportaTabela(const QString& SQL, const QString& Titulo);
+    void AbreOrigem(const QString& SQL);
+
+private:
+    void importaRegistro(const platform::fb::Row& row, int& indiceImg, int& indiceDoc);
+    void gravaRetorno(const platform::fb::Row& row, int indice, int indiceImg, int indiceDoc);
+
+    Tdm& m_dm;
+    ResultLog& m_log;
+    ImportScreen& m_screen;
+    platform::EventPump m_pump;
+};
+
+// The statement that marks the child row as imported into archive index `indice`.
+QString SqlRetornoFilho(const QString& tabela, const QString& chave, const QString& registro, int indice);
+// The statement that gives the parent row its current archive indices (0: not set).
+QString SqlRetornoPai(const QString& tabela, const QString& chave, const QString& registro, int indiceImg,
+                      int indiceDoc);
+
+// The conditions of a write-back statement: "  AND column = 'value'" for
+// every pair of the "|" lists whose column name is not empty.
+QString condicoesChave(const QString& colunas, const QString& valores);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The text that the standard error box shows for an error that escaped a
+// handler: the operator's text of our own errors, the server's message of a
+// database error, what() of any other.
+QString TextoErro(std::exception_ptr erro);

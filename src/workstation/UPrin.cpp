@@ -1,0 +1,332 @@
+#include "UPrin.h"
+
+#include "AbreConsulta.h"
+#include "AnimacaoCarregando.h"
+#include "ConfigCargaAnexos.h"
+#include "PastaEscolhida.h"
+#include "PastasEmpresa.h"
+#include "ValoresPrin.h"
+
+#include "database/OperatorContext.h"
+#include "database/SharedFiles.h"
+#include "database/UDM.h"
+#include "database/funcoes.h"
+#include "platform/ProgramFolder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+TFPrin* FPrin = nullptr;
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Importar Imagens e Documentos para o Banco de Dados de Arquivos");
+
+Qt::KeyboardModifiers semTecladoNumerico(Qt::KeyboardModifiers estado) {
+    return estado & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+} // namespace
+
+TFPrin::TFPrin(const QStringList& argumentos, QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("FPrin"));
+    // System menu and close button only: no minimise or maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setWindowTitle(kTitulo);
+    criaControles();
+    resize(834, 561);
+    if (const QScreen* tela = QGuiApplication::primaryScreen()) {
+        move(tela->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    conectaEventos();
+    // Key preview: the window sees every key of its controls before they do.
+    qApp->installEventFilter(this);
+    FPrin = this;
+    FormCreate(argumentos);
+}
+
+TFPrin::~TFPrin() {
+    qApp->removeEventFilter(this);
+    if (FPrin == this) {
+        FPrin = nullptr;
+    }
+}
+
+void TFPrin::conectaEventos() {
+    connect(ComboOrigem, &QComboBox::activated, this, &TFPrin::ComboOrigemChange);
+    connect(btnOrigem, &QToolButton::clicked, this, &TFPrin::btnOrigemClick);
+    connect(btnExtensoes, &QPushButton::clicked, this, &TFPrin::btnExtensoesClick);
+    connect(btnVoltar, &QPushButton::clicked, this, &TFPrin::btnVoltarClick);
+    connect(BtnSair, &QPushButton::clicked, this, &TFPrin::BtnSairClick);
+    connect(PG, &QTabWidget::currentChanged, this, &TFPrin::PGChanging);
+    connect(Timer1, &QTimer::timeout, this, &TFPrin::Timer1Timer);
+
+    connect(BtnConfirma, &QPushButton::clicked, this, &TFPrin::BtnConfirmaClick);
+    connect(btnErros, &QPushButton::clicked, this, &TFPrin::btnErrosClick);
+    connect(btnCorrige, &QPushButton::clicked, this, &TFPrin::btnCorrigeClick);
+    connect(checkTodos, &QCheckBox::clicked, this, &TFPrin::checkTodosClick);
+    connect(btnImprimir, &QPushButton::clicked, this, &TFPrin::btnImprimirClick);
+    connect(btnAjustaProc, &QPushButton::clicked, this, &TFPrin::btnAjustaProcClick);
+    connect(btnCompacta, &QPushButton::clicked, this, &TFPrin::btnCompactaClick);
+    connect(btnEncriptar, &QPushButton::clicked, this, &TFPrin::btnEncriptarClick);
+    connect(btnDecrip, &QPushButton::clicked, this, &TFPrin::btnDecripClick);
+}
+
+QString TFPrin::textoStatus(int painel) const {
+    return painel == 0 ? StatusPainel0->text() : StatusPainel1->text();
+}
+
+void TFPrin::MostraErro(const QString& texto) {
+    const platform::DialogRequest pedido{platform::DialogKind::ErrorBox,
+                                         QStringLiteral("CargaAnexos"),
+                                         platform::DialogIcon::Error,
+                                         texto,
+                                         platform::only(platform::DialogButton::Ok),
+                                         platform::DialogButton::Ok};
+    if (dm != nullptr) {
+        dm->msg.show(pedido);
+    } else {
+        platform::QtDialogs().show(pedido);
+    }
+}
+
+void TFPrin::FormCreate(const QStringList& argumentos) {
+    const QString argumento = argumentos.value(1);
+    vUsuario = argumento.isEmpty() ? QStringLiteral("MASTER") : argumento;
+    StatusPainel0->setText(QStringLiteral("Usuário: ") + vUsuario);
+}
+
+void TFPrin::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Restoring a minimised window is not the window being shown.
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TFPrin::FormShow() {
+    protegido([this] {
+        m_abrindo = true;
+        const auto fim = qScopeGuard([this] { m_abrindo = false; });
+
+        PG->setTabVisible(PG->indexOf(tbCorrecao), false);
+        PG->setCurrentWidget(tbMemo);
+
+        vArquivoLog = platform::programFolder() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML");
+
+        // The first use of the main database: it connects here.
+        const auto& empresas = AbreConsulta(0, QStringLiteral("select COD_EMP from GR_CAD_EMPRESA"));
+        vEmpresa = empresas.isEmpty() ? QString() : empresas.first()[QStringLiteral("COD_EMP")].toString();
+        qrPrin.reset();
+
+        try {
+            vDirTemp = PegaDiretorioTemp();
+        } catch (const std::exception&) {
+            // Without the system's temporary folder the import refuses to
+            // start and says why; nothing to tell here.
+        }
+
+        const ConfiguracaoCarga configuracao = ConfigCargaAnexos().le();
+        edtExtIMG->setText(configuracao.extImg);
+        edtExtDOC->setText(configuracao.extDoc);
+        ComboOrigem->setCurrentIndex(configuracao.comboOrigem);
+        if (configuracao.pathOrigem) {
+            PathOrigem->setText(*configuracao.pathOrigem);
+        }
+        m_configuracaoLida = true;
+
+        ConfiguraOrigem();
+
+        setWindowTitle(kTitulo + QStringLiteral(" vrs.: ") + PegaVersaoExe());
+    });
+}
+
+void TFPrin::ConfiguraOrigem() {
+    const bool escolhido = ComboOrigem->currentIndex() == 1;
+    Label2->setVisible(escolhido);
+    PathOrigem->setVisible(escolhido);
+    btnOrigem->setVisible(escolhido);
+    if (escolhido) {
+        // Opening the window keeps the folder of the settings file; the
+        // operator switching to this mode starts from the program folder.
+        if (!m_abrindo) {
+            PathOrigem->setText(platform::programFolder());
+        }
+    } else {
+        QString pasta = PathOrigem->text();
+        const auto mostra = qScopeGuard([this, &pasta] { PathOrigem->setText(pasta); });
+        AplicaPastasEmpresa(vEmpresa, pasta, vDirTemp, vPastaDigital);
+    }
+    StatusPainel1->setText(QStringLiteral("Origem: ") + PathOrigem->text());
+}
+
+void TFPrin::ComboOrigemChange() {
+    protegido([this] { ConfiguraOrigem(); });
+}
+
+void TFPrin::btnOrigemClick() {
+    protegido([this] {
+        const std::optional<QString> escolhida = m_seletorPasta(this, platform::programFolder());
+        if (!escolhida) {
+            return;
+        }
+        if (const std::optional<QString> pasta = ConfirmaPastaEscolhida(*escolhida, dm->msg)) {
+            PathOrigem->setText(*pasta);
+        }
+    });
+}
+
+void TFPrin::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QMainWindow::closeEvent(event);
+    event->accept();
+}
+
+void TFPrin::FormClose() {
+    protegido([this] {
+        // A start that stopped before the settings were read left the
+        // controls empty; writing them would wipe the operator's lists.
+        if (!m_configuracaoLida) {
+            return;
+        }
+        ConfigCargaAnexos arquivo;
+        const ConfiguracaoCarga valores{ComboOrigem->currentIndex(), PathOrigem->text(), edtExtIMG->text(),
+                                        edtExtDOC->text()};
+        if (!arquivo.grava(valores)) {
+            // Reported, but the window still closes: a settings file that
+            // cannot be written must not keep the operator from leaving.
+            throw ErroTexto(arquivo.erro());
+        }
+    });
+}
+
+bool TFPrin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* tecla = static_cast<QKeyEvent*>(event);
+        if (primeiraEntrega(watched)) {
+            FormKeyDown(tecla->key(), tecla->modifiers());
+        }
+        if (watched == MemoHisto) {
+            MemoHistoKeyDown(tecla->key(), tecla->modifiers());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFPrin::primeiraEntrega(const QObject* receptor) const {
+    const auto* widget = qobject_cast<const QWidget*>(receptor);
+    if (widget == nullptr || widget->window() != this) {
+        return false;
+    }
+    const QWidget* foco = QApplication::focusWidget();
+    if (foco != nullptr && foco->window() == this) {
+        return widget == foco;
+    }
+    return widget == this;
+}
+
+void TFPrin::FormKeyDown(int tecla, Qt::KeyboardModifiers estado) {
+    if (tecla != Qt::Key_F6 || semTecladoNumerico(estado) != Qt::ControlModifier) {
+        return;
+    }
+    PG->setCurrentWidget(tbManutencao);
+    if (!MemoHisto->isHidden()) {
+        MemoHisto->hide();
+    } else {
+        MemoHisto->setGeometry(17, 85, 753, 265);
+        MemoHisto->show();
+        MemoHisto->raise();
+    }
+}
+
+void TFPrin::MemoHistoKeyDown(int tecla, Qt::KeyboardModifiers estado) {
+    if (estado.testFlag(Qt::ControlModifier) && tecla == Qt::Key_A) {
+        MemoHisto->selectAll();
+    }
+}
+
+void TFPrin::keyPressEvent(QKeyEvent* event) {
+    // Esc reaches the window when the focused control has no use for it.
+    if (event->key() == Qt::Key_Escape && semTecladoNumerico(event->modifiers()) == Qt::NoModifier &&
+        cliqueCancelar()) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool TFPrin::cliqueCancelar() {
+    // The buttons that answer Esc, the innermost first: "Fechar" while the
+    // extension panel is in view, else "&Sair".
+    for (QPushButton* botao : {btnVoltar, BtnSair, btnImprimir}) {
+        if (botao->isVisibleTo(this) && botao->isEnabled()) {
+            botao->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFPrin::btnExtensoesClick() {
+    PanelEXT->setVisible(PanelEXT->isHidden());
+    PanelEXT->raise();
+}
+
+void TFPrin::btnVoltarClick() {
+    PanelEXT->hide();
+}
+
+void TFPrin::BtnSairClick() {
+    close();
+}
+
+void TFPrin::PGChanging(int novaPagina) {
+    // The corrections tab disables "&Importar"; back on the results it may
+    // run again.
+    if (novaPagina == 0) {
+        BtnConfirma->setEnabled(true);
+    }
+}
+
+void TFPrin::MostraCarregando(bool mostra) {
+    if (mostra) {
+        PCarregando->show();
+        PCarregando->raise();
+        PCarregando->repaint();
+        Timer1->start();
+    } else {
+        PCarregando->hide();
+        Timer1->stop();
+    }
+}
+
+void TFPrin::Timer1Timer() {
+    RxGIFAnimator1->avanca();
+    PCarregando->repaint();
+}
+
+// Buttons whose work belongs to the import run, the corrections, the report
+// and the maintenance tools; each gets its body with that work.
+void TFPrin::BtnConfirmaClick() {}
+void TFPrin::btnErrosClick() {}
+void TFPrin::btnCorrigeClick() {}
+void TFPrin::checkTodosClick() {}
+void TFPrin::btnImprimirClick() {}
+void TFPrin::btnAjustaProcClick() {}
+void TFPrin::btnCompactaClick() {}
+void TFPrin::btnEncriptarClick() {}
+void TFPrin::btnDecripClick() {}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "DialogoPasta.h"
+#include "TextoErro.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class AnimacaoCarregando;
+class ProgressoPartes;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTextEdit;
+class QTimer;
+class QToolButton;
+
+// The main window: the source-folder choice, the result log, the
+// corrections and maintenance tabs and the buttons that start the work.
+// Its handlers keep the names the window's events are known by and hand
+// the real work to the classes of this subsystem.
+class TFPrin : public QMainWindow {
+    Q_OBJECT
+public:
+    // The program's command-line arguments, the program's name first.
+    explicit TFPrin(const QStringList& argumentos, QWidget* parent = nullptr);
+    ~TFPrin() override;
+
+    // Puts another folder picker in place of the dialog.
+    void defineSeletorPasta(SeletorPasta seletor) { m_seletorPasta = std::move(seletor); }
+
+    // The text of a status-bar panel (0: operator, 1: source folder).
+    QString textoStatus(int painel) const;
+
+    // Shared operations of the window.
+    void ConfiguraOrigem();
+    void MostraCarregando(bool mostra);
+    // Shows an error that escaped a handler in the standard error box; the
+    // program goes on.
+    void MostraErro(const QString& texto);
+
+    // Event handlers.
+    void FormCreate(const QStringList& argumentos);
+    void FormShow();
+    void FormClose();
+    void FormKeyDown(int tecla, Qt::KeyboardModifiers estado);
+    void MemoHistoKeyDown(int tecla, Qt::KeyboardModifiers estado);
+    void ComboOrigemChange();
+    void btnOrigemClick();
+    void btnExtensoesClick();
+    void btnVoltarClick();
+    void BtnSairClick();
+    void PGChanging(int novaPagina);
+    void Timer1Timer();
+
+    // Handlers whose work lives in other units of this subsystem.
+    void BtnConfirmaClick();
+    void btnErrosClick();
+    void btnCorrigeClick();
+    void checkTodosClick();
+    void btnImprimirClick();
+    void btnAjustaProcClick();
+    void btnCompactaClick();
+    void btnEncriptarClick();
+    void btnDecripClick();
+
+    // Applies the error-log columns (titles, widths, the hidden date) to
+    // DBGrid1's current model.
+    void configuraColunasDBGrid1();
+
+    // Top panel.
+    QFrame* PanelTopo;
+    QLabel* Label1;
+    QComboBox* ComboOrigem;
+    QLabel* Label2;
+    QLineEdit* PathOrigem;
+    QToolButton* btnOrigem;
+    QCheckBox* CheckResolve;
+
+    // Page control.
+    QTabWidget* PG;
+    QWidget* tbMemo;
+    QTextEdit* MemoReg;
+    ProgressoPartes* ProgressoTotal;
+    ProgressoPartes* ProgressARQ;
+    QWidget* tbCorrecao;
+    QLabel* Label9;
+    QCheckBox* checkTodos;
+    QTableView* DBGrid1;
+    QFrame* Panel1;
+    QLabel* Label8;
+    QPushButton* btnCorrige;
+    QCheckBox* CheckAgrupado;
+    QWidget* tbManutencao;
+    QPushButton* btnExtensoes;
+    QLabel* Label10;
+    QPushButton* btnCompacta;
+    QLabel* Label11;
+    QPushButton* btnAjustaProc;
+    QLabel* Label12;
+    QCheckBox* checkPro;
+    QCheckBox* checkIPT;
+    QCheckBox* checkMBL;
+    QPushButton* btnEncriptar;
+    QPushButton* btnDecrip;
+    QFrame* PanelEXT;
+    QLineEdit* edtExtDOC;
+    QLineEdit* edtExtIMG;
+    QPushButton* btnVoltar;
+    QPlainTextEdit* MemoHisto;
+    ProgressoPartes* ProgressoComp;
+
+    // Bottom panel.
+    QFrame* PanelRodape;
+    QPushButton* btnImprimir;
+    QLabel* Label3;
+    QComboBox* ComboImpre;
+    QPushButton* btnErros;
+    QPushButton* BtnConfirma;
+    QPushButton* BtnSair;
+
+    // Status bar and the floating busy panel.
+    QLabel* StatusPainel0;
+    QLabel* StatusPainel1;
+    QFrame* PCarregando;
+    AnimacaoCarregando* RxGIFAnimator1;
+    QTimer* Timer1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void criaControles();
+    void criaTopo();
+    void criaPaginaResultados();
+    void criaPaginaCorrecao();
+    void criaPaginaManutencao();
+    void criaPainelExtensoes();
+    void criaRodape();
+    void criaStatusECarregando();
+    void conectaEventos();
+
+    // Runs a handler; an error that escapes it goes to the error box.
+    template <typename Acao>
+    void protegido(Acao&& acao);
+    // True for the first widget a key press reaches: the focused one, or
+    // the window when nothing in it has focus. The press then climbs to the
+    // parents, and the window must see it once.
+    bool primeiraEntrega(const QObject* receptor) const;
+    bool cliqueCancelar();
+
+    SeletorPasta m_seletorPasta = &DialogoPasta::escolhe;
+    bool m_abrindo = false;          // inside FormShow
+    bool m_configuracaoLida = false; // the settings file was read by FormShow
+};
+
+// The one instance, set while it exists.
+extern TFPrin* FPrin;
+
+template <typename Acao>
+void TFPrin::protegido(Acao&& acao) {
+    try {
+        std::forward<Acao>(acao)();
+    } catch (...) {
+        MostraErro(TextoErro(std::current_exception()));
+    }
+}

@@ -1,0 +1,5 @@
+#include "ValoresPrin.h"
+
+QString vArquivoLog;
+QString vDirTemp;
+QString vPastaDigital;
