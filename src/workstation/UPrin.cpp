@@ -3,6 +3,8 @@
 #include "AbreConsulta.h"
 #include "AnimacaoCarregando.h"
 #include "ConfigCargaAnexos.h"
+#include "ImportRun.h"
+#include "JanelaImportacao.h"
 #include "PastaEscolhida.h"
 #include "PastasEmpresa.h"
 #include "ValoresPrin.h"
@@ -10,6 +12,7 @@
 #include "database/OperatorContext.h"
 #include "database/SharedFiles.h"
 #include "database/UDM.h"
+#include "database/UDMArquivos.h"
 #include "database/funcoes.h"
 #include "platform/ProgramFolder.h"
 
@@ -41,6 +44,7 @@ Qt::KeyboardModifiers semTecladoNumerico(Qt::KeyboardModifiers estado) {
 } // namespace
 
 TFPrin::TFPrin(const QStringList& argumentos, QWidget* parent) : QMainWindow(parent) {
+    ResultLog::defineCdsLog(CdsLog);
     setObjectName(QStringLiteral("FPrin"));
     // System menu and close button only: no minimise or maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -321,7 +325,30 @@ void TFPrin::Timer1Timer() {
 
 // Buttons whose work belongs to the import run, the corrections, the report
 // and the maintenance tools; each gets its body with that work.
-void TFPrin::BtnConfirmaClick() {}
+void TFPrin::BtnConfirmaClick() {
+    // The button is the only guard against a second run, and going back to
+    // the results tab enables it again while a run pumps events.
+    if (m_importando) {
+        return;
+    }
+    m_importando = true;
+    const auto fim = qScopeGuard([this] { m_importando = false; });
+    protegido([this] {
+        resultado();
+        m_importacao->BtnConfirmaClick();
+    });
+}
+
+ResultLog& TFPrin::resultado() {
+    if (!m_resultado) {
+        m_janelaImportacao = std::make_unique<JanelaImportacao>(*this);
+        m_resultado = std::make_unique<ResultLog>(*m_janelaImportacao, CdsLog);
+        m_resultado->setCheckResolve([this] { return CheckResolve->isChecked(); });
+        m_importacao = std::make_unique<ImportRun>(*dm, *DMArq, *m_resultado, *m_janelaImportacao, CdsLog,
+                                                   *m_janelaImportacao, platform::qtEventPump());
+    }
+    return *m_resultado;
+}
 void TFPrin::btnErrosClick() {}
 void TFPrin::btnCorrigeClick() {}
 void TFPrin::checkTodosClick() {}

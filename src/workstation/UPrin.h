@@ -3,10 +3,17 @@
 #include "DialogoPasta.h"
 #include "TextoErro.h"
 
+#include "platform/datasets/MemoryTable.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
+#include <memory>
+
 class AnimacaoCarregando;
+class ImportRun;
+class JanelaImportacao;
+class ResultLog;
 class ProgressoPartes;
 class QCheckBox;
 class QComboBox;
@@ -69,6 +76,10 @@ public:
     void btnCompactaClick();
     void btnEncriptarClick();
     void btnDecripClick();
+
+    // The error log of the import run, read by the corrections and the report.
+    platform::data::MemoryTable CdsLog;
+    ResultLog& resultado();
 
     // Applies the error-log columns (titles, widths, the hidden date) to
     // DBGrid1's current model.
@@ -159,6 +170,10 @@ private:
     bool cliqueCancelar();
 
     SeletorPasta m_seletorPasta = &DialogoPasta::escolhe;
+    std::unique_ptr<JanelaImportacao> m_janelaImportacao;
+    std::unique_ptr<ResultLog> m_resultado;
+    std::unique_ptr<ImportRun> m_importacao;
+    bool m_importando = false;       // a run is in progress
     bool m_abrindo = false;          // inside FormShow
     bool m_configuracaoLida = false; // the settings file was read by FormShow
 };

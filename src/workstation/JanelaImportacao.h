@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ImportRun.h"
+#include "ResultLog.h"
+
+class TFPrin;
+
+// The import run's view of the main window: the result log in MemoReg, the
+// progress bars, the history, the folder and the extension lists.
+class JanelaImportacao : public ImportRunScreen, public ResultLogView {
+public:
+    explicit JanelaImportacao(TFPrin& janela) : m_janela(janela) {}
+
+    // ImportScreen
+    QString pathOrigem() const override;
+    bool origemDoSistema() const override;
+    QString extensoesImagem() const override;
+    QString extensoesDocumento() const override;
+    void adicionaHistorico(const QString& sql) override;
+    void progressoRegistros(int total, int feitos) override;
+    void progressoTabelas(int feitas) override;
+    // ImportRunScreen
+    void mostraCorrigirErros(bool visivel) override;
+    void habilitaImportar(bool habilitado) override;
+    void limpaHistorico() override;
+    void limpaResultado() override;
+    void iniciaProgressoTabelas(int total) override;
+    // ResultLogView
+    int lineCount() const override;
+    void appendLine(const QString& text, const QColor& color, bool bold) override;
+    void scrollToEnd() override;
+
+private:
+    TFPrin& m_janela;
+};

@@ -1,0 +1,139 @@
+// Whole import runs through the real window: every source of the catalogue
+// with attachments, then a second run that finds nothing left.
+
+#include "JanelaDeTeste.h"
+#include "fixtures/DemoData.h"
+#include "fixtures/ProductEnvironment.h"
+
+#include "workstation/SourceCatalogue.h"
+#include "workstation/ValoresPrin.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using fixtures::ProductEnvironment;
+
+namespace {
+
+class FullRun : public ::testing::Test {
+protected:
+    FullRun() {
+        data.attachmentFolder = env.root() + QStringLiteral("anexos/");
+        data.processFolder = env.root() + QStringLiteral("digital/");
+        QDir().mkpath(env.root() + QStringLiteral("temp"));
+        // The company's folders decide: files, temporary folder, process files.
+        env.main().execute(QStringLiteral("UPDATE GR_PARAMETROS SET V06_PGR = ?, V08_PGR = ?, V12_PGR = 'S'"),
+                           {data.attachmentFolder, env.root() + QStringLiteral("temp/")});
+        env.main().execute(QStringLiteral("UPDATE JU_CONFIGURACOES SET PASTADIGITAL_CNF = ?"),
+                           {data.processFolder});
+    }
+    ~FullRun() override {
+        vArquivoLog.clear();
+        vDirTemp.clear();
+        vPastaDigital.clear();
+    }
+
+    QString log(const TFPrin& window) const { return window.MemoReg->toPlainText(); }
+    int count(platform::fb::Connection& db, const QString& sql) { return db.select(sql).first()[0].toInt(); }
+
+    ProductEnvironment env;
+    fixtures::DemoData data;
+};
+
+} // namespace
+
+TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
+    data.fill(env.main());
+    TFPrin window({QStringLiteral("CargaAnexos"), QStringLiteral("operador")});
+    window.show();
+    ASSERT_TRUE(env.dialogs.shown().empty());
+
+    window.BtnConfirma->click();
+    const QString first = log(window);
+    EXPECT_TRUE(first.contains(QStringLiteral("Importação Finalizada sem Erros!"))) << first.toStdString();
+    EXPECT_EQ(first.count(QStringLiteral("==> ERRO")), 0);
+    EXPECT_TRUE(env.dialogs.shown().empty());
+    EXPECT_TRUE(window.BtnConfirma->isEnabled());
+    EXPECT_FALSE(window.btnErros->isVisible());
+
+    // Every attachment is in the archive, with its record's key and screen.
+    const int stored = count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_IMAGENS")) +
+                       count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_DOCUMENTOS"));
+    EXPECT_EQ(stored, data.storable);
+    EXPECT_EQ(count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_DOCUMENTOS WHERE LOGIN_INC_DOC = "
+                                                  "'operador' AND CHAVE_KVR_DOC <> '' AND FORM_DOC <> ''")),
+              count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_DOCUMENTOS")));
+    // The process attachments carry their court values into the archive.
+    EXPECT_EQ(
+        count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_DOCUMENTOS WHERE ENVIA_DOC = 'S' AND "
+                                            "SITUACAO_DOC = 'PENDENTE' AND TIPODOC_DOC = 3")),
+        4);
+
+    // Every child row holds its archive index: no source returns a row.
+    for (const Fonte& fonte : fontesFixas(vDirTemp) + fontesFotos(vDirTemp)) {
+        EXPECT_TRUE(env.main().select(fonte.sql).isEmpty()) << fonte.titulo.toStdString();
+    }
+    // Every parent with attachments holds the indices of its groups.
+    struct Parent {
+        const char* table;
+        const char* suffix;
+        bool images;
+        bool documents;
+    };
+    const Parent parents[] = {
+        {"AG_CADSS", "CSS", true, true},          {"LI_MOBIL", "MBL", true, true},
+        {"FI_DVAT_PROCESSO", "FDT", false, true}, {"GR_CONTROLEDOCUPROCESSO", "CDP", false, true},
+        {"ES_VEICULOS", "EVC", true, false},      {"IP_CAD_IPTU", "IPT", true, true},
+        {"CM_TERRENOS", "TCM", true, false},      {"OU_DIVERSO", "ODV", true, false},
+    };
+    for (const auto& p : parents) {
+        const QString table = QString::fromLatin1(p.table);
+        const QString suffix = QString::fromLatin1(p.suffix);
+        const int total = count(env.main(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+        EXPECT_EQ(count(env.main(),
+                        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE INDICE_IMG_%2 > 0").arg(table, suffix)),
+                  p.images ? total : 0)
+            << p.table;
+        EXPECT_EQ(count(env.main(),
+                        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE INDICE_DOC_%2 > 0").arg(table, suffix)),
+                  p.documents ? total : 0)
+            << p.table;
+    }
+    // The picture copies of the blob columns are gone.
+    EXPECT_TRUE(QDir(env.root() + QStringLiteral("temp")).entryList(QDir::Files).isEmpty());
+
+    // A second run finds nothing to import and is clean.
+    window.BtnConfirma->click();
+    const QString second = log(window);
+    EXPECT_EQ(second.count(QStringLiteral("==> TUDO OK! Sem anexos para Importar.")), 20);
+    EXPECT_TRUE(second.contains(QStringLiteral("Importação Finalizada sem Erros!")));
+    EXPECT_EQ(count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_IMAGENS")) +
+                  count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_DOCUMENTOS")),
+              data.storable);
+    window.close();
+}
+
+TEST_F(FullRun, TroublesEndTheRunWithInconsistenciesAndAnErrorLog) {
+    data.withTroubles = true;
+    data.fill(env.main());
+    TFPrin window({QStringLiteral("CargaAnexos")});
+    window.show();
+    window.BtnConfirma->click();
+    const QString text = log(window);
+    EXPECT_TRUE(text.contains(QStringLiteral("Importação Finalizada com Inconsistências!")));
+    EXPECT_TRUE(text.contains(QStringLiteral("==> ERRO: Arquivo não encontrado na Pasta Origem!")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("==> ADVERTENCIA: A Extensão \"MP3\" do Arquivo não foi parametrizada!")));
+    EXPECT_TRUE(window.btnErros->isVisible());
+    EXPECT_EQ(window.CdsLog.rowCount(), 1);
+    platform::data::MemoryTable saved;
+    saved.loadFromFile(vArquivoLog);
+    EXPECT_EQ(saved.rowCount(), 1);
+    EXPECT_EQ(saved.value(0, QStringLiteral("REG_FIL_LOG")), QStringLiteral("1|900|2024|1"));
+    window.close();
+}
