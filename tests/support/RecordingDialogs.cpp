@@ -8,6 +8,9 @@ namespace testsupport {
 
 platform::DialogButton RecordingDialogs::show(const platform::DialogRequest& request) {
     m_shown.push_back(request);
+    if (m_hook) {
+        m_hook(request);
+    }
     if (!m_script.empty()) {
         const platform::DialogButton answer = m_script.front();
         m_script.pop_front();

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace testsupport {
@@ -23,6 +24,10 @@ public:
     // instead of failing the test.
     void answerAnyWith(platform::DialogButton answer) { m_fallback = answer; }
 
+    // Runs while a dialog is up, before it is answered: what the world does
+    // while the operator looks at it.
+    void whileShowing(std::function<void(const platform::DialogRequest&)> hook) { m_hook = std::move(hook); }
+
     const std::vector<platform::DialogRequest>& shown() const { return m_shown; }
     QStringList texts() const;
     void clear() {
@@ -35,6 +40,7 @@ private:
     std::vector<platform::DialogRequest> m_shown;
     std::deque<platform::DialogButton> m_script;
     platform::DialogButton m_fallback = platform::DialogButton::None;
+    std::function<void(const platform::DialogRequest&)> m_hook;
 };
 
 } // namespace testsupport

@@ -18,6 +18,29 @@ std::runtime_error failure(const QString& text) {
     return std::runtime_error(text.toStdString());
 }
 
+// XML cannot carry most control characters, not even as references, and
+// the writer fails the whole file on one. A value holding such a character
+// (a file name from a legacy row, say) is saved with U+FFFD in its place:
+// that character is lost, not the log.
+QString xmlText(const QString& value) {
+    QString out = value;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        const char16_t u = c.unicode();
+        bool valid = false;
+        if (c.isHighSurrogate()) {
+            valid = i + 1 < out.size() && out.at(i + 1).isLowSurrogate();
+            i += valid ? 1 : 0;
+        } else if (!c.isLowSurrogate()) {
+            valid = u >= 0x20 ? u != 0xFFFE && u != 0xFFFF : u == u'\t' || u == u'\n' || u == u'\r';
+        }
+        if (!valid) {
+            out[i] = QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 void MemoryTable::defineFields(std::vector<Field> fields) {
@@ -154,7 +177,7 @@ void MemoryTable::save(QIODevice& device) const {
         xml.writeEmptyElement(QStringLiteral("ROW"));
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
             if (!row[i].isEmpty()) {
-                xml.writeAttribute(m_fields[i].name, row[i]);
+                xml.writeAttribute(m_fields[i].name, xmlText(row[i]));
             }
         }
     }
@@ -186,10 +209,24 @@ void MemoryTable::load(QIODevice& device) {
             continue;
         }
         const auto attributes = xml.attributes();
+        // Every row holds one value per field, cut to its width: the fields
+        // must all come before the first row, each with a name and a width,
+        // or a damaged file would load as rows shorter than the table.
         if (xml.name() == QLatin1String("FIELD")) {
-            fields.push_back({attributes.value(QLatin1String("attrname")).toString(),
-                              attributes.value(QLatin1String("WIDTH")).toInt()});
+            bool hasWidth = false;
+            const QString name = attributes.value(QLatin1String("attrname")).toString();
+            const int width = attributes.value(QLatin1String("WIDTH")).toInt(&hasWidth);
+            if (!rows.empty() || name.isEmpty() || !hasWidth || width <= 0) {
+                xml.raiseError(QStringLiteral("field %1 is out of place or has no name or width")
+                                   .arg(fields.size() + 1));
+                break;
+            }
+            fields.push_back({name, width});
         } else if (xml.name() == QLatin1String("ROW")) {
+            if (fields.empty()) {
+                xml.raiseError(QStringLiteral("a row comes before the fields"));
+                break;
+            }
             Row row(fields.size());
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 row[i] = attributes.value(fields[i].name).toString();
