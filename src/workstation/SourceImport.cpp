@@ -10,11 +10,38 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 
 namespace {
 
 const QString kProcessos = QStringLiteral("FI_DVAT_PROCESSO");
+
+ImportStepTimes* stepTimes = nullptr;
+
+// Adds the time of its scope to one step, when step times are being taken.
+class StepTimer {
+public:
+    explicit StepTimer(qint64 ImportStepTimes::*step) : m_step(stepTimes ? step : nullptr) {
+        if (m_step) {
+            m_start = std::chrono::steady_clock::now();
+        }
+    }
+    StepTimer(const StepTimer&) = delete;
+    StepTimer& operator=(const StepTimer&) = delete;
+    ~StepTimer() {
+        if (m_step && stepTimes) {
+            stepTimes->*m_step += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now() - m_start)
+                                      .count();
+        }
+    }
+
+private:
+    qint64 ImportStepTimes::*m_step;
+    std::chrono::steady_clock::time_point m_start;
+};
 
 QString quoted(const QString& value) {
     QString inner = value;
@@ -41,6 +68,10 @@ int indexOf(const QVariant& indice) {
 
 } // namespace
 
+void setImportStepTimes(ImportStepTimes* times) {
+    stepTimes = times;
+}
+
 QString condicoesChave(const QString& colunas, const QString& valores) {
     const QStringList names = pieces(colunas);
     const QStringList values = pieces(valores);
@@ -61,25 +92,38 @@ QString condicoesChave(const QString& colunas, const QString& valores) {
 SourceImport::SourceImport(Tdm& dados, ResultLog& log, ImportScreen& screen, platform::EventPump pump)
     : m_dm(dados), m_log(log), m_screen(screen), m_pump(std::move(pump)) {}
 
-void SourceImport::AbreOrigem(const QString& SQL) {
-    m_log.setCurrentRow(nullptr);
-    m_dm.fechaCdsAux();
-    m_dm.sqlAUXCommandText = SQL;
-    m_dm.abreCdsAux();
-    m_screen.progressoRegistros(static_cast<int>(m_dm.cdsAux.size()), 0);
-    m_log.vQtdRegistro = 0;
+void SourceImport::registra(const QString& codigo, const QString& texto) {
+    const StepTimer timer(&ImportStepTimes::log);
+    m_log.AdicionaLog(codigo, texto);
+}
+
+void SourceImport::bombeia() {
+    const StepTimer timer(&ImportStepTimes::pump);
     if (m_pump) {
         m_pump();
     }
 }
 
+void SourceImport::AbreOrigem(const QString& SQL) {
+    m_log.setCurrentRow(nullptr);
+    m_dm.fechaCdsAux();
+    m_dm.sqlAUXCommandText = SQL;
+    {
+        const StepTimer timer(&ImportStepTimes::open);
+        m_dm.abreCdsAux();
+    }
+    m_screen.progressoRegistros(static_cast<int>(m_dm.cdsAux.size()), 0);
+    m_log.vQtdRegistro = 0;
+    bombeia();
+}
+
 void SourceImport::ImportaTabela(const QString& SQL, const QString& Titulo) {
-    m_log.AdicionaLog(QStringLiteral("T"), Titulo);
+    registra(QStringLiteral("T"), Titulo);
     const QString consulta = SQL + QStringLiteral(" order by 1,2,3,4 ");
     m_screen.adicionaHistorico(consulta);
     AbreOrigem(consulta);
     if (m_dm.cdsAux.isEmpty()) {
-        m_log.AdicionaLog(QStringLiteral("V"), QString());
+        registra(QStringLiteral("V"), QString());
     }
     int indiceImg = 0;
     int indiceDoc = 0;
@@ -96,17 +140,19 @@ void SourceImport::ImportaTabela(const QString& SQL, const QString& Titulo) {
             paiAnterior = pai;
             first = false;
         }
+        if (stepTimes) {
+            ++stepTimes->rows;
+        }
         importaRegistro(row, indiceImg, indiceDoc);
     }
     m_log.setCurrentRow(nullptr);
     ++m_log.vQtdTabelas;
     m_screen.progressoTabelas(m_log.vQtdTabelas);
-    if (m_pump) {
-        m_pump();
-    }
+    bombeia();
 }
 
 void SourceImport::importaRegistro(const platform::fb::Row& row, int& indiceImg, int& indiceDoc) {
+    std::optional<StepTimer> resolveTimer(std::in_place, &ImportStepTimes::resolve);
     // 1 to 3: the file name, its extension and the old folder.
     const QString nomeArq = text(row, "NOME_ARQ");
     const QString nome =
@@ -141,14 +187,20 @@ void SourceImport::importaRegistro(const platform::fb::Row& row, int& indiceImg,
     }
 
     const QString registroPai = text(row, "REGISTRO_PAI");
-    m_log.AdicionaLog(QString(), QStringLiteral("Registro nº: ") + registroPai +
-                                     QStringLiteral(" - Nome do Arquivo: ") + nome);
+    resolveTimer.reset();
+    registra(QString(),
+             QStringLiteral("Registro nº: ") + registroPai + QStringLiteral(" - Nome do Arquivo: ") + nome);
+    resolveTimer.emplace(&ImportStepTimes::resolve);
 
     auto fimDoRegistro = [&] {
-        if (copiaTemporaria && fileExists(caminho)) {
-            QFile::remove(platform::localPath(caminho));
+        if (copiaTemporaria) {
+            const StepTimer timer(&ImportStepTimes::resolve);
+            if (fileExists(caminho)) {
+                QFile::remove(platform::localPath(caminho));
+            }
         }
         ++m_log.vQtdRegistro;
+        const StepTimer timer(&ImportStepTimes::pump);
         m_screen.progressoRegistros(static_cast<int>(m_dm.cdsAux.size()), m_log.vQtdRegistro);
         if (m_pump) {
             m_pump();
@@ -156,8 +208,8 @@ void SourceImport::importaRegistro(const platform::fb::Row& row, int& indiceImg,
     };
 
     if (extensao.isEmpty() || extensao.size() > 4) {
-        m_log.AdicionaLog(QStringLiteral("A"),
-                          QStringLiteral("Este Campo não contem informações de arquivo!"));
+        resolveTimer.reset();
+        registra(QStringLiteral("A"), QStringLiteral("Este Campo não contem informações de arquivo!"));
         fimDoRegistro();
         return;
     }
@@ -165,7 +217,8 @@ void SourceImport::importaRegistro(const platform::fb::Row& row, int& indiceImg,
         if (fileExists(pastaAntiga + nome)) {
             caminho = pastaAntiga + nome;
         } else {
-            m_log.AdicionaLog(QStringLiteral("E"), QStringLiteral("Arquivo não encontrado na Pasta Origem!"));
+            resolveTimer.reset();
+            registra(QStringLiteral("E"), QStringLiteral("Arquivo não encontrado na Pasta Origem!"));
             fimDoRegistro();
             return;
         }
@@ -185,12 +238,14 @@ void SourceImport::importaRegistro(const platform::fb::Row& row, int& indiceImg,
     // edit made during the run applies to the rows that follow.
     const bool ehImagem = m_screen.extensoesImagem().toUpper().contains(extensao);
     const bool ehDocumento = !ehImagem && m_screen.extensoesDocumento().toUpper().contains(extensao);
+    resolveTimer.reset();
     if (!ehImagem && !ehDocumento) {
-        m_log.AdicionaLog(QStringLiteral("A"), QStringLiteral("A Extensão \"") + extensao +
-                                                   QStringLiteral("\" do Arquivo não foi parametrizada!"));
+        registra(QStringLiteral("A"), QStringLiteral("A Extensão \"") + extensao +
+                                          QStringLiteral("\" do Arquivo não foi parametrizada!"));
     } else {
         TArquivos store;
         int resultado = 0;
+        std::optional<StepTimer> storeTimer(std::in_place, &ImportStepTimes::store);
         if (ehImagem) {
             TArquivos::DadosImagem d;
             d.INDICE_IMG = indiceImg;
@@ -246,11 +301,11 @@ void SourceImport::importaRegistro(const platform::fb::Row& row, int& indiceImg,
                 indiceDoc = indice;
             }
         }
+        storeTimer.reset();
         // An attachment the archive did not take must not pass unnoticed:
         // it is an error of the run, and the corrections can resolve it.
         if (resultado != 0 || indice <= 0) {
-            m_log.AdicionaLog(QStringLiteral("E"),
-                              QStringLiteral("Erro ao gravar o anexo no Banco de Anexos!"));
+            registra(QStringLiteral("E"), QStringLiteral("Erro ao gravar o anexo no Banco de Anexos!"));
         }
     }
 
@@ -288,19 +343,21 @@ QString SqlRetornoPai(const QString& tabela, const QString& chave, const QString
 void SourceImport::gravaRetorno(const platform::fb::Row& row, int indice, int indiceImg, int indiceDoc) {
     // The two statements are independent: a failed child still lets the
     // parent be written, each with its own line.
-    if (ExecSQLPrin(SqlRetornoFilho(text(row, "TABELA_FILHO"), text(row, "CHAVE_FILHO"),
-                                    text(row, "REGISTRO_FILHO"), indice))) {
-        m_log.AdicionaLog(QStringLiteral("S"), QStringLiteral("Registro FILHO OK!"));
+    auto grava = [](const QString& sql) {
+        const StepTimer timer(&ImportStepTimes::writeBack);
+        return ExecSQLPrin(sql);
+    };
+    if (grava(SqlRetornoFilho(text(row, "TABELA_FILHO"), text(row, "CHAVE_FILHO"),
+                              text(row, "REGISTRO_FILHO"), indice))) {
+        registra(QStringLiteral("S"), QStringLiteral("Registro FILHO OK!"));
     } else {
-        m_log.AdicionaLog(
-            QStringLiteral("E"),
-            QStringLiteral("Erro na gravação do registro FILHO da confirmação na tabela do KVR!"));
+        registra(QStringLiteral("E"),
+                 QStringLiteral("Erro na gravação do registro FILHO da confirmação na tabela do KVR!"));
     }
-    if (ExecSQLPrin(SqlRetornoPai(text(row, "TABELA_PAI"), text(row, "CHAVE_PAI"), text(row, "REGISTRO_PAI"),
-                                  indiceImg, indiceDoc))) {
-        m_log.AdicionaLog(QStringLiteral("S"), QStringLiteral("Registro PAI OK!"));
+    if (grava(SqlRetornoPai(text(row, "TABELA_PAI"), text(row, "CHAVE_PAI"), text(row, "REGISTRO_PAI"),
+                            indiceImg, indiceDoc))) {
+        registra(QStringLiteral("S"), QStringLiteral("Registro PAI OK!"));
     } else {
-        m_log.AdicionaLog(QStringLiteral("E"),
-                          QStringLiteral("Erro na gravação da confirmação na tabela do KVR!"));
+        registra(QStringLiteral("E"), QStringLiteral("Erro na gravação da confirmação na tabela do KVR!"));
     }
 }

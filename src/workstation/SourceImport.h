@@ -8,6 +8,21 @@
 
 class Tdm;
 
+// Where the import of a source spends its time, in nanoseconds summed over
+// a run: for the benchmarks, which install one with setImportStepTimes();
+// none is installed otherwise and nothing is measured. The steps do not
+// overlap.
+struct ImportStepTimes {
+    qint64 open = 0;      // the source query, fetched whole
+    qint64 resolve = 0;   // finding the file: names, the picture's temporary copy, existence checks
+    qint64 store = 0;     // the archive store (TArquivos)
+    qint64 writeBack = 0; // the write-back statements
+    qint64 log = 0;       // result-log lines and error-log rows
+    qint64 pump = 0;      // progress bars and pending window events
+    qint64 rows = 0;      // attachment rows seen
+};
+void setImportStepTimes(ImportStepTimes* times);
+
 // What the import of a source reads from the window and shows on it.
 class ImportScreen {
 public:
@@ -37,6 +52,8 @@ public:
 private:
     void importaRegistro(const platform::fb::Row& row, int& indiceImg, int& indiceDoc);
     void gravaRetorno(const platform::fb::Row& row, int indice, int indiceImg, int indiceDoc);
+    void registra(const QString& codigo, const QString& texto);
+    void bombeia();
 
     Tdm& m_dm;
     ResultLog& m_log;

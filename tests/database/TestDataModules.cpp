@@ -230,9 +230,9 @@ TEST(ArchiveChains, StampAuditColumnsAndKeepRefusedRowsPending) {
 TEST(ArchiveChains, LargeContentIsStreamedFromItsFile) {
     ProductEnvironment env;
     const QString path = env.root() + QStringLiteral("grande.pdf");
-    QByteArray content;
-    for (int i = 0; i < 3 * 1024 * 1024; ++i) {
-        content.append(static_cast<char>((i * 7919) % 251));
+    QByteArray content(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>((i * 7919) % 251);
     }
     {
         QFile f(path);

@@ -5,6 +5,7 @@
 // src/platform/firebird includes this header.
 
 #include "platform/firebird/FbError.h"
+#include "platform/firebird/RoundTrips.h"
 
 #include <firebird/Interface.h>
 
@@ -76,6 +77,7 @@ void closeQuietly(T*& object) noexcept {
     if (!object)
         return;
     Status status;
+    countRoundTrip();
     object->close(status.quiet());
     if (status.quietFailed())
         object->release();

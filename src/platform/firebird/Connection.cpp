@@ -54,6 +54,7 @@ Connection Connection::attach(const QString& databaseString, const QString& user
         Disposable<Firebird::IXpbBuilder> dpb = connectionBlock(status, user, password);
         Counted<Firebird::IProvider> provider(detail::master()->getDispatcher());
         auto state = std::make_shared<detail::AttachmentState>();
+        detail::countRoundTrip();
         state->attachment = provider->attachDatabase(status.throwing(), database.constData(),
                                                      dpb->getBufferLength(status.throwing()),
                                                      dpb->getBuffer(status.throwing()));
@@ -72,6 +73,7 @@ Connection Connection::create(const QString& databaseString, const QString& user
         dpb->insertString(status.throwing(), isc_dpb_set_db_charset, charsetName.constData());
         Counted<Firebird::IProvider> provider(detail::master()->getDispatcher());
         auto state = std::make_shared<detail::AttachmentState>();
+        detail::countRoundTrip();
         state->attachment = provider->createDatabase(status.throwing(), database.constData(),
                                                      dpb->getBufferLength(status.throwing()),
                                                      dpb->getBuffer(status.throwing()));

@@ -24,6 +24,7 @@ public:
         if (!m_blob)
             return;
         Status status;
+        countRoundTrip();
         if (m_writing)
             m_blob->cancel(status.quiet());
         else
@@ -37,6 +38,7 @@ public:
     void close() {
         Firebird::IBlob* blob = std::exchange(m_blob, nullptr);
         Status status;
+        countRoundTrip();
         blob->close(status.quiet());
         if (status.quietFailed()) {
             blob->release();
@@ -49,6 +51,7 @@ public:
         const unsigned char items[] = {isc_info_blob_total_length};
         unsigned char answer[32] = {};
         Status status;
+        countRoundTrip();
         m_blob->getInfo(status.quiet(), sizeof items, items, sizeof answer, answer);
         if (status.quietFailed() || answer[0] != isc_info_blob_total_length)
             return 0;
@@ -75,6 +78,7 @@ BlobHandle createBlob(TransactionState& transaction, ISC_QUAD& id) {
     Firebird::IAttachment* attachment = transaction.attachment->require();
     Firebird::ITransaction* tra = transaction.require();
     Status status;
+    countRoundTrip();
     return BlobHandle(attachment->createBlob(status.throwing(), tra, &id, 0, nullptr), true);
 }
 
@@ -83,6 +87,7 @@ BlobHandle openBlob(TransactionState& transaction, BlobId id) {
     Firebird::ITransaction* tra = transaction.require();
     ISC_QUAD quad = toQuad(id);
     Status status;
+    countRoundTrip();
     return BlobHandle(attachment->openBlob(status.throwing(), tra, &quad, 0, nullptr), false);
 }
 
@@ -105,6 +110,7 @@ void AttachmentState::detach() {
     transactions.clear();
     Firebird::IAttachment* ending = std::exchange(attachment, nullptr);
     Status status;
+    countRoundTrip();
     ending->detach(status.quiet());
     if (status.quietFailed()) {
         ending->release();
@@ -140,6 +146,7 @@ void TransactionState::commit() {
     Firebird::ITransaction* ending = require();
     closeCursors();
     Status status;
+    countRoundTrip();
     ending->commit(status.quiet());
     if (!status.quietFailed()) {
         transaction = nullptr;
@@ -157,6 +164,7 @@ void TransactionState::rollback() {
     closeCursors();
     transaction = nullptr;
     Status status;
+    countRoundTrip();
     ending->rollback(status.quiet());
     if (status.quietFailed()) {
         ending->release();
@@ -170,6 +178,7 @@ void TransactionState::rollbackQuietly() noexcept {
     closeCursors();
     Firebird::ITransaction* ending = std::exchange(transaction, nullptr);
     Status status;
+    countRoundTrip();
     ending->rollback(status.quiet());
     if (status.quietFailed())
         ending->release();
@@ -214,6 +223,7 @@ BlobId writeBlob(TransactionState& transaction, QByteArrayView content) {
     Status status;
     for (qsizetype at = 0; at < content.size();) {
         const qsizetype size = std::min(kMaxSegment, content.size() - at);
+        countRoundTrip();
         blob->putSegment(status.throwing(), static_cast<unsigned>(size), content.data() + at);
         at += size;
     }
@@ -233,6 +243,7 @@ BlobId writeBlob(TransactionState& transaction, QIODevice& source) {
                 QStringLiteral("Reading the content for a blob failed: %1").arg(source.errorString()));
         if (size == 0)
             break;
+        countRoundTrip();
         blob->putSegment(status.throwing(), static_cast<unsigned>(size), chunk.constData());
     }
     blob.close();
@@ -250,6 +261,7 @@ QByteArray readBlob(TransactionState& transaction, BlobId id) {
         // same segment goes on in the next call.
         content.resize(used + kMaxSegment);
         unsigned size = 0;
+        countRoundTrip();
         const int result = blob->getSegment(status.throwing(), static_cast<unsigned>(kMaxSegment),
                                             content.data() + used, &size);
         if (result == Firebird::IStatus::RESULT_NO_DATA)
@@ -268,6 +280,7 @@ void readBlob(TransactionState& transaction, BlobId id, QIODevice& target) {
     QByteArray chunk(kMaxSegment, Qt::Uninitialized);
     for (;;) {
         unsigned size = 0;
+        countRoundTrip();
         const int result =
             blob->getSegment(status.throwing(), static_cast<unsigned>(kMaxSegment), chunk.data(), &size);
         if (result == Firebird::IStatus::RESULT_NO_DATA)

@@ -80,6 +80,7 @@ bool Cursor::next() {
             return false;
         }
         detail::Status status;
+        detail::countRoundTrip();
         const int result = state.resultSet->fetchNext(status.throwing(), state.buffer.data());
         if (result == Firebird::IStatus::RESULT_NO_DATA) {
             close();
@@ -110,6 +111,7 @@ Statement::Statement(Transaction& transaction, const QString& sql) {
         detail::Status status;
         auto state = std::make_shared<detail::StatementState>();
         state->attachment = tx.attachment;
+        detail::countRoundTrip();
         state->statement =
             attachment->prepare(status.throwing(), tra, static_cast<unsigned>(text.size()), text.constData(),
                                 SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -158,8 +160,10 @@ qint64 Statement::execute(Transaction& transaction, const Params& params) {
         std::vector<unsigned char> output(state.outputLength);
         const bool hasOutput = !state.fields.empty();
         detail::Status status;
+        detail::countRoundTrip();
         statement->execute(status.throwing(), tx.require(), input.metadata.get(), input.buffer.data(),
                            hasOutput ? state.output.get() : nullptr, hasOutput ? output.data() : nullptr);
+        detail::countRoundTrip(); // the affected rows are asked of the server
         return static_cast<qint64>(statement->getAffectedRecords(status.throwing()));
     });
 }
@@ -174,12 +178,14 @@ RowSet Statement::select(Transaction& transaction, const Params& params) {
         detail::InputMessage input = detail::buildInput(state, tx, params);
         if (state.fields.empty()) {
             detail::Status status;
+            detail::countRoundTrip();
             statement->execute(status.throwing(), tx.require(), input.metadata.get(), input.buffer.data(),
                                nullptr, nullptr);
             return RowSet(state.columns, {});
         }
         std::vector<unsigned char> output(state.outputLength);
         detail::Status status;
+        detail::countRoundTrip();
         statement->execute(status.throwing(), tx.require(), input.metadata.get(), input.buffer.data(),
                            state.output.get(), output.data());
         Row row(state.columns, detail::decodeRow(state, output.data(), tx, true));
@@ -202,6 +208,7 @@ Cursor Statement::open(Transaction& transaction, const Params& params, BlobFetch
         cursor->buffer.assign(state.outputLength, 0);
         cursor->readBlobContent = blobs == BlobFetch::Content;
         detail::Status status;
+        detail::countRoundTrip();
         cursor->resultSet = statement->openCursor(status.throwing(), tx.require(), input.metadata.get(),
                                                   input.buffer.data(), state.output.get(), 0);
         std::erase_if(tx.cursors,

@@ -29,6 +29,7 @@ Transaction::Transaction(Connection& connection, Access access) {
         tpb->insertTag(status.throwing(), access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write);
         auto state = std::make_shared<detail::TransactionState>();
         state->attachment = connection.m_state;
+        detail::countRoundTrip();
         state->transaction = attachment->startTransaction(
             status.throwing(), tpb->getBufferLength(status.throwing()), tpb->getBuffer(status.throwing()));
         auto& open = connection.m_state->transactions;

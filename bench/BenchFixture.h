@@ -1,0 +1,74 @@
+#pragma once
+
+// An installation for the import benchmarks: the product's main database
+// (the fixture schema) with attachment rows in sources 1 (AG_CADSS), 2
+// (LI_MOBIL) and 11 (RR_CAD_RURAL, whose RR_CAD_FOTOS holds pictures in a
+// blob column), the attachment files, an empty archive database, kvr.ini
+// and CargaAnexos.ini in a program folder, all on a Firebird server of this
+// machine.
+
+#include "platform/Dialogs.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace bench {
+
+// What the installation holds.
+struct Mix {
+    int files = 0;        // attachment rows naming a file
+    int jpegFiles = 0;    // of them JPEG pictures
+    int pdfFiles = 0;     // of them PDF documents
+    int blobPictures = 0; // pictures held in RR_CAD_FOTOS.IMAGEM_FOT
+    qint64 fileBytes = 0; // all the files together
+    qint64 blobBytes = 0; // all the pictures in blob columns together
+    int total() const { return files + blobPictures; }
+};
+
+// The benchmark's attachment mix: of n attachments 10 % pictures in blob
+// columns, 60 % JPEG files of 100 to 800 KB and 30 % PDF files of 50 KB to
+// 2 MB, spread over the three sources, four attachments to a record.
+// With onlyBlobBytes > 0: source 11 alone, pictures in blob columns only,
+// as many as it takes to reach that many bytes.
+struct FixtureRequest {
+    int attachments = 2000;
+    qint64 onlyBlobBytes = 0;
+    bool backupCopy = true; // the company keeps a backup copy of stored files
+};
+
+struct Installation {
+    QString root; // the program folder, ends with "/"
+    int port = 0;
+    Mix mix;
+
+    QString mainDatabase() const;    // the database string of KVRDADOS.FDB
+    QString archiveDatabase() const; // the database string of KVRARQUIVOS.FDB
+    QString attachmentFolder() const;
+};
+
+// Builds the installation in root (emptied first). Throws on failure.
+Installation buildInstallation(const QString& root, int port, const FixtureRequest& request);
+
+// Undoes an import on the main database: every attachment row of the three
+// sources to import again, the records without archive indices.
+void resetMainDatabase(const Installation& installation);
+
+// A fresh, empty archive database with the given file name beside the
+// archive; its database string.
+QString createEmptyArchive(const Installation& installation, const QString& fileName);
+
+// Dialogs of an unattended run: each one counted and kept, answered with its
+// default button.
+class CountedDialogs : public platform::Dialogs {
+public:
+    platform::DialogButton show(const platform::DialogRequest& request) override;
+    QStringList shown;
+};
+
+// Resident memory figures of this process from /proc/self/status, in KiB
+// (0 where the system does not tell).
+qint64 residentPeakKiB();
+qint64 residentNowKiB();
+
+} // namespace bench

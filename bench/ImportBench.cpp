@@ -1,0 +1,469 @@
+// The import of attachments measured on a Firebird server of this machine.
+//
+//   bench_import import --port P --work DIR [--sizes 500,2000,8000] [--keep]
+//       For each size N, an installation with N attachments (60 % JPEG files
+//       of 100-800 KB, 30 % PDF files of 50 KB-2 MB, 10 % pictures in blob
+//       columns, over sources 1, 2 and 11): the whole import run of the real
+//       window, offscreen, as "&Importar" starts it; then, on the same
+//       attachments and a fresh archive, a minimal loader that does only
+//       what any importer must (read, insert one row with its metadata,
+//       commit, write the index back). Prints attachments per second of
+//       both and their ratio (aim: 0.5 or better at 2,000), the calls into
+//       the Firebird client per attachment, the time per step, and the time
+//       per attachment at each size (aim: largest/smallest at most 1.3).
+//   bench_import log --port P --work DIR [--lines 200000]
+//       The result log's cost per appended line on the real MemoReg, with
+//       the scroll and the event pumping of the import, when the log is
+//       empty and when it holds that many lines.
+//   bench_import memory --port P --work DIR [--megabytes 300]
+//       Peak resident memory of a separate process that imports one source
+//       whose pictures in blob columns total that much (aim: at most 1.5 x
+//       the total + 100 MB).
+//
+// The work folder takes the installations (several GB at 8,000); each is
+// removed after its run unless --keep.
+
+#include "BenchFixture.h"
+#include "MinimalLoader.h"
+
+#include "database/OperatorContext.h"
+#include "database/UDM.h"
+#include "database/UDMArquivos.h"
+#include "platform/ProgramFolder.h"
+#include "platform/firebird/RoundTrips.h"
+#include "workstation/JanelaImportacao.h"
+#include "workstation/ResultLog.h"
+#include "workstation/SourceImport.h"
+#include "workstation/UPrin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+namespace {
+
+constexpr double kImportAim = 0.5;
+constexpr double kFlatAim = 1.3;
+constexpr qint64 kMiB = 1024 * 1024;
+
+struct Options {
+    QString command;
+    int port = 0;
+    QString work;
+    QList<int> sizes = {500, 2000, 8000};
+    int lines = 200000;
+    int megabytes = 300;
+    bool keep = false;
+};
+
+void say(const QString& text) {
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString fixed(double value, int decimals = 1) {
+    return QString::number(value, 'f', decimals);
+}
+
+// The program's data modules for one piece of work, as main() creates
+// them, with unattended dialogs.
+class Modules {
+public:
+    explicit Modules(const QString& root) : m_tdm(dialogs) {
+        platform::setProgramFolder(root);
+        DMArq = &m_arq;
+        dm = &m_tdm;
+    }
+    Modules(const Modules&) = delete;
+    Modules& operator=(const Modules&) = delete;
+    ~Modules() {
+        m_tdm.Conexao.close();
+        m_arq.ConARQ.close();
+        dm = nullptr;
+        DMArq = nullptr;
+    }
+
+    bench::CountedDialogs dialogs;
+
+private:
+    TDMArq m_arq;
+    Tdm m_tdm;
+};
+
+struct WindowRun {
+    double seconds = 0;
+    quint64 calls = 0;
+    ImportStepTimes steps;
+    int successLines = 0;
+    int errors = 0;
+    QStringList dialogs;
+};
+
+// "&Importar" pressed on the real window of the installation.
+WindowRun runWindowImport(const QString& root) {
+    WindowRun run;
+    Modules modules(root);
+    {
+        TFPrin window({QStringLiteral("CargaAnexos"), QStringLiteral("bench")});
+        window.show();
+        QApplication::processEvents();
+        setImportStepTimes(&run.steps);
+        platform::fb::resetRoundTrips();
+        QElapsedTimer timer;
+        timer.start();
+        window.BtnConfirma->click();
+        run.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        run.calls = platform::fb::roundTrips();
+        setImportStepTimes(nullptr);
+        run.successLines = window.resultado().vQtdSucesso;
+        run.errors = window.resultado().vQtdErro;
+        window.close();
+    }
+    run.dialogs = modules.dialogs.shown;
+    return run;
+}
+
+struct SizeResult {
+    int n = 0;
+    WindowRun ours;
+    double minimalSeconds = 0;
+    quint64 minimalCalls = 0;
+    double oursPerSecond() const { return n / ours.seconds; }
+    double minimalPerSecond() const { return n / minimalSeconds; }
+    double oursMsEach() const { return 1000.0 * ours.seconds / n; }
+};
+
+void printSteps(const SizeResult& r) {
+    const ImportStepTimes& s = r.ours.steps;
+    // Nanoseconds summed over the run to milliseconds per attachment.
+    auto each = [&r](qint64 ns) {
+        return fixed(static_cast<double>(ns) / (1e6 * r.n), 2);
+    };
+    const qint64 rest = static_cast<qint64>(r.ours.seconds * 1e9) - s.open - s.resolve - s.store -
+                        s.writeBack - s.log - s.pump;
+    say(QStringLiteral("  time per attachment by step (ms): store %1, write-back %2, file resolution %3, "
+                       "logging %4, event pumping %5, source query %6, the rest %7")
+            .arg(each(s.store), each(s.writeBack), each(s.resolve), each(s.log), each(s.pump), each(s.open),
+                 each(rest)));
+}
+
+int importBench(const Options& o) {
+    std::vector<SizeResult> results;
+    for (const int n : o.sizes) {
+        const QString folder = o.work + QStringLiteral("/import-%1").arg(n);
+        QElapsedTimer building;
+        building.start();
+        bench::FixtureRequest request;
+        request.attachments = n;
+        const bench::Installation inst = bench::buildInstallation(folder, o.port, request);
+        say(QStringLiteral(
+                "N = %1: %2 JPEG files, %3 PDF files (%4 MB), %5 pictures in blob columns (%6 MB); "
+                "built in %7 s")
+                .arg(n)
+                .arg(inst.mix.jpegFiles)
+                .arg(inst.mix.pdfFiles)
+                .arg(fixed(static_cast<double>(inst.mix.fileBytes) / kMiB, 0))
+                .arg(inst.mix.blobPictures)
+                .arg(fixed(static_cast<double>(inst.mix.blobBytes) / kMiB, 0))
+                .arg(fixed(static_cast<double>(building.elapsed()) / 1000.0)));
+
+        SizeResult r;
+        r.n = inst.mix.total();
+        r.ours = runWindowImport(inst.root);
+        // Two success lines (child and parent) for every stored attachment.
+        if (r.ours.successLines != 2 * r.n || r.ours.errors != 0 || !r.ours.dialogs.isEmpty()) {
+            say(QStringLiteral(
+                    "  the import did not store everything: %1 success lines, %2 errors, dialogs: %3")
+                    .arg(r.ours.successLines)
+                    .arg(r.ours.errors)
+                    .arg(r.ours.dialogs.join(QStringLiteral(" | "))));
+            return 1;
+        }
+        say(QStringLiteral("  import run (window):  %1 s, %2 attachments/s, %3 ms each, %4 client calls each")
+                .arg(fixed(r.ours.seconds, 2), fixed(r.oursPerSecond()), fixed(r.oursMsEach(), 2),
+                     fixed(static_cast<double>(r.ours.calls) / r.n)));
+        printSteps(r);
+
+        bench::resetMainDatabase(inst);
+        const QString archive = bench::createEmptyArchive(inst, QStringLiteral("KVRARQUIVOS_MIN.FDB"));
+        platform::fb::resetRoundTrips();
+        QElapsedTimer timer;
+        timer.start();
+        const bench::MinimalLoad load = bench::runMinimalLoader(
+            inst.mainDatabase(), archive, inst.attachmentFolder(),
+            {QStringLiteral("AG_CADSS"), QStringLiteral("LI_MOBIL"), QStringLiteral("RR_CAD_RURAL")});
+        r.minimalSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        r.minimalCalls = platform::fb::roundTrips();
+        if (load.stored != r.n) {
+            say(QStringLiteral("  the minimal loader stored %1 of %2").arg(load.stored).arg(r.n));
+            return 1;
+        }
+        say(QStringLiteral("  minimal loader:       %1 s, %2 attachments/s, %3 ms each, %4 client calls each")
+                .arg(fixed(r.minimalSeconds, 2), fixed(r.minimalPerSecond()),
+                     fixed(1000.0 * r.minimalSeconds / r.n, 2),
+                     fixed(static_cast<double>(r.minimalCalls) / r.n)));
+        say(QStringLiteral("  ratio (import / minimal attachments per second): %1")
+                .arg(fixed(r.oursPerSecond() / r.minimalPerSecond(), 2)));
+        results.push_back(r);
+        if (!o.keep) {
+            QDir(folder).removeRecursively();
+        }
+    }
+    if (results.empty()) {
+        return 1;
+    }
+
+    // Figures last: throughput at the size nearest 2,000, then the scale.
+    const SizeResult& main =
+        *std::min_element(results.begin(), results.end(), [](const auto& a, const auto& b) {
+            return std::abs(a.n - 2000) < std::abs(b.n - 2000);
+        });
+    const double ratio = main.oursPerSecond() / main.minimalPerSecond();
+    say(QString());
+    say(QStringLiteral("Import throughput, N = %1:").arg(main.n));
+    say(QStringLiteral(
+            "  import run %1 attachments/s, minimal loader %2 attachments/s, ratio %3 (aim >= %4: %5)")
+            .arg(fixed(main.oursPerSecond()), fixed(main.minimalPerSecond()), fixed(ratio, 2),
+                 fixed(kImportAim, 1),
+                 ratio >= kImportAim ? QStringLiteral("met") : QStringLiteral("MISSED")));
+    say(QStringLiteral("  database round trips (client calls) per attachment: import %1, minimal loader %2")
+            .arg(fixed(static_cast<double>(main.ours.calls) / main.n),
+                 fixed(static_cast<double>(main.minimalCalls) / main.n)));
+    printSteps(main);
+    if (results.size() > 1) {
+        double least = 1e300;
+        double most = 0;
+        QStringList each;
+        for (const SizeResult& r : results) {
+            least = std::min(least, r.oursMsEach());
+            most = std::max(most, r.oursMsEach());
+            each.append(QStringLiteral("N = %1: %2 ms (minimal %3 ms)")
+                            .arg(r.n)
+                            .arg(fixed(r.oursMsEach(), 2), fixed(1000.0 * r.minimalSeconds / r.n, 2)));
+        }
+        say(QStringLiteral("Scale, time per attachment of the import run: %1")
+                .arg(each.join(QStringLiteral("; "))));
+        say(QStringLiteral("  largest / smallest: %1 (aim <= %2: %3)")
+                .arg(fixed(most / least, 2), fixed(kFlatAim, 1),
+                     most / least <= kFlatAim ? QStringLiteral("met") : QStringLiteral("MISSED")));
+    }
+    return 0;
+}
+
+int logBench(const Options& o) {
+    const QString folder = o.work + QStringLiteral("/log");
+    bench::FixtureRequest request;
+    request.attachments = 0;
+    const bench::Installation inst = bench::buildInstallation(folder, o.port, request);
+    std::array<double, 3> atStart{};
+    std::array<double, 3> atEnd{};
+    double fillSeconds = 0;
+    {
+        Modules modules(inst.root);
+        TFPrin window({QStringLiteral("CargaAnexos"), QStringLiteral("bench")});
+        window.show();
+        QApplication::processEvents();
+        JanelaImportacao view(window);
+        const QColor black(0, 0, 0);
+        const QColor green(0, 128, 0);
+        int line = 0;
+        // The lines of one stored attachment, as the import writes them:
+        // the record, then the child's and the parent's success; each
+        // followed by the scroll to the end, the events pumped once per
+        // attachment.
+        auto append = [&](bool scroll, bool pump) {
+            switch (line % 3) {
+            case 0:
+                view.appendLine(
+                    QStringLiteral("Registro nº: 1|%1|2024 - Nome do Arquivo: anexo_%1.jpg").arg(line), black,
+                    false);
+                break;
+            case 1:
+                view.appendLine(QStringLiteral("==> SUCESSO: Registro FILHO OK!"), green, false);
+                break;
+            default:
+                view.appendLine(QStringLiteral("==> SUCESSO: Registro PAI OK!"), green, false);
+                break;
+            }
+            if (scroll) {
+                view.scrollToEnd();
+            }
+            if (++line % 3 == 0 && pump) {
+                QApplication::processEvents();
+            }
+        };
+        // Microseconds per line: the append alone, with the scroll, with the
+        // scroll and the pumping.
+        auto measure = [&](int count) {
+            std::array<double, 3> us{};
+            for (int variant = 0; variant < 3; ++variant) {
+                QApplication::processEvents();
+                QElapsedTimer timer;
+                timer.start();
+                for (int i = 0; i < count; ++i) {
+                    append(variant >= 1, variant == 2);
+                }
+                us[static_cast<std::size_t>(variant)] =
+                    static_cast<double>(timer.nsecsElapsed()) / 1000.0 / count;
+            }
+            return us;
+        };
+        const int sample = 1500;
+        atStart = measure(sample);
+        QElapsedTimer fill;
+        fill.start();
+        while (view.lineCount() < o.lines) {
+            append(true, true);
+        }
+        fillSeconds = static_cast<double>(fill.nsecsElapsed()) / 1e9;
+        atEnd = measure(sample);
+        window.close();
+    }
+    if (!o.keep) {
+        QDir(folder).removeRecursively();
+    }
+    auto figures = [](const std::array<double, 3>& us) {
+        return QStringLiteral("%1 us (append %2, scroll %3, event pumping %4)")
+            .arg(fixed(us[2]), fixed(us[0]), fixed(us[1] - us[0]), fixed(us[2] - us[1]));
+    };
+    say(QStringLiteral(
+            "Result log (MemoReg), cost per appended line: %1 at 0 lines; %2 at %3 lines; ratio %4. "
+            "Filling to %3 lines took %5 s")
+            .arg(figures(atStart), figures(atEnd))
+            .arg(o.lines)
+            .arg(fixed(atEnd[2] / atStart[2], 2), fixed(fillSeconds, 1)));
+    return 0;
+}
+
+int memoryChild(const QString& root) {
+    const qint64 before = bench::residentNowKiB();
+    const WindowRun run = runWindowImport(root);
+    say(QStringLiteral("rss_before_kib=%1").arg(before));
+    say(QStringLiteral("peak_kib=%1").arg(bench::residentPeakKiB()));
+    say(QStringLiteral("success=%1 errors=%2 seconds=%3")
+            .arg(run.successLines)
+            .arg(run.errors)
+            .arg(run.seconds));
+    return run.errors == 0 && run.dialogs.isEmpty() ? 0 : 1;
+}
+
+int memoryBench(const Options& o) {
+    const QString folder = o.work + QStringLiteral("/memory");
+    bench::FixtureRequest request;
+    request.onlyBlobBytes = static_cast<qint64>(o.megabytes) * kMiB;
+    const bench::Installation inst = bench::buildInstallation(folder, o.port, request);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("memory-child"), inst.root});
+    child.waitForFinished(-1);
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    std::map<QString, qint64> values;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) {
+            continue;
+        }
+        values[line.left(eq)] = line.mid(eq + 1).toLongLong();
+    }
+    if (!o.keep) {
+        QDir(folder).removeRecursively();
+    }
+    if (child.exitCode() != 0 || values.count(QStringLiteral("peak_kib")) == 0) {
+        say(QStringLiteral("the memory run failed: %1").arg(output));
+        return 1;
+    }
+    const double total = static_cast<double>(inst.mix.blobBytes) / kMiB;
+    const double peak = static_cast<double>(values[QStringLiteral("peak_kib")]) / 1024.0;
+    const double before = static_cast<double>(values[QStringLiteral("rss_before_kib")]) / 1024.0;
+    const double aim = 1.5 * total + 100.0;
+    say(QStringLiteral(
+            "Memory: one source with %1 pictures in blob columns totalling %2 MB: peak resident %3 MB "
+            "(%4 MB before the run), %5 x the total (aim <= %6 MB: %7)")
+            .arg(inst.mix.blobPictures)
+            .arg(fixed(total), fixed(peak), fixed(before), fixed(peak / total, 2), fixed(aim, 0),
+                 peak <= aim ? QStringLiteral("met") : QStringLiteral("MISSED")));
+    return 0;
+}
+
+std::optional<Options> parse(const QStringList& args) {
+    Options o;
+    if (args.size() < 2) {
+        return std::nullopt;
+    }
+    o.command = args[1];
+    for (qsizetype i = 2; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const QString next = args.value(i + 1);
+        if (a == QStringLiteral("--port")) {
+            o.port = next.toInt();
+            ++i;
+        } else if (a == QStringLiteral("--work")) {
+            o.work = QDir(next).absolutePath();
+            ++i;
+        } else if (a == QStringLiteral("--sizes")) {
+            o.sizes.clear();
+            for (const QString& s : next.split(QLatin1Char(','))) {
+                o.sizes.append(s.toInt());
+            }
+            ++i;
+        } else if (a == QStringLiteral("--lines")) {
+            o.lines = next.toInt();
+            ++i;
+        } else if (a == QStringLiteral("--megabytes")) {
+            o.megabytes = next.toInt();
+            ++i;
+        } else if (a == QStringLiteral("--keep")) {
+            o.keep = true;
+        } else if (o.command == QStringLiteral("memory-child")) {
+            o.work = a;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const std::optional<Options> options = parse(QApplication::arguments());
+    const bool needsServer = options && options->command != QStringLiteral("memory-child");
+    if (!options || (needsServer && (options->port <= 0 || options->work.isEmpty()))) {
+        std::fprintf(stderr, "usage: bench_import import|log|memory --port PORT --work DIR [--sizes N,N,...] "
+                             "[--lines N] [--megabytes N] [--keep]\n");
+        return 2;
+    }
+    try {
+        const Options& o = *options;
+        if (o.command == QStringLiteral("import")) {
+            return importBench(o);
+        }
+        if (o.command == QStringLiteral("log")) {
+            return logBench(o);
+        }
+        if (o.command == QStringLiteral("memory")) {
+            return memoryBench(o);
+        }
+        if (o.command == QStringLiteral("memory-child")) {
+            return memoryChild(o.work);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_import: %s\n", e.what());
+        return 1;
+    }
+    std::fprintf(stderr, "bench_import: unknown command\n");
+    return 2;
+}
