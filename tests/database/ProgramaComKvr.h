@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <vector>
+
 class ProgramaComKvr {
 public:
     ProgramaComKvr() { platform::setProgramFolder(m_dir.path()); }
@@ -51,3 +53,23 @@ public:
 private:
     testsupport::TempDir m_dir;
 };
+
+// A table of resolver answers for one configuration file.
+namespace {
+
+QString t(const char* texto) {
+    return QString::fromUtf8(texto);
+}
+
+struct Caso {
+    const char* codigo;
+    const char* resposta;
+};
+
+struct Tabela {
+    const char* descricao;
+    const char* ini; // nullptr: no configuration file at all
+    std::vector<Caso> casos;
+};
+
+} // namespace

@@ -9,21 +9,6 @@
 
 namespace {
 
-QString t(const char* texto) {
-    return QString::fromUtf8(texto);
-}
-
-struct Caso {
-    const char* codigo;
-    const char* resposta;
-};
-
-struct Tabela {
-    const char* descricao;
-    const char* ini; // nullptr: no configuration file at all
-    std::vector<Caso> casos;
-};
-
 const char* const kDllPadrao = R"(C:\Arquivos de programas\Firebird\Firebird_2_1\bin\)";
 
 // The answers are texts in the installation's own form; none of these

@@ -9,21 +9,6 @@
 
 namespace {
 
-QString t(const char* texto) {
-    return QString::fromUtf8(texto);
-}
-
-struct Caso {
-    const char* codigo;
-    const char* resposta;
-};
-
-struct Tabela {
-    const char* descricao;
-    const char* ini; // nullptr: no configuration file at all
-    std::vector<Caso> casos;
-};
-
 // Codes that create no folder, in both modes.
 TEST(PegaCaminhoArq, AnswersTheCodesOfBothModesAsText) {
     const std::vector<Tabela> tabelas = {
