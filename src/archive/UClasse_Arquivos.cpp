@@ -25,12 +25,6 @@ namespace {
 using platform::DialogIcon;
 using platform::DialogKind;
 
-QString quoted(const QString& text) {
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
-
 QString text(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
@@ -112,6 +106,11 @@ void showError(const QString& message) {
 }
 
 } // namespace
+
+TArquivos::TArquivos() : m_dm(dm), m_dmArq(DMArq), m_contexto{vUsuario, vEmpresa, {}, {}, {}} {}
+
+TArquivos::TArquivos(Tdm& modulo, TDMArq& moduloArq, const OperatorContext& contexto)
+    : m_dm(&modulo), m_dmArq(&moduloArq), m_contexto(contexto) {}
 
 // What differs between an image and a document insert.
 struct TArquivos::Insert {
@@ -322,18 +321,18 @@ QVariant TArquivos::pegaIndiceAtual(const QString& sql, QVariant& into) {
 
 QVariant TArquivos::PegaIndiceAtualIMG(const QString& Chave, const QString& NomeForm) {
     return pegaIndiceAtual(QStringLiteral("select INDICE_IMG SEQ from FT_IMAGENS where CHAVE_KVR_IMG = ") +
-                               quoted(Chave) + QStringLiteral("  AND FORM_IMG = ") + quoted(NomeForm),
+                               LiteralSQL(Chave) + QStringLiteral("  AND FORM_IMG = ") + LiteralSQL(NomeForm),
                            vIndice_IMG);
 }
 
 QVariant TArquivos::PegaIndiceAtualDOC(const QString& Chave, const QString& NomeForm) {
     return pegaIndiceAtual(QStringLiteral("select INDICE_DOC SEQ from FT_DOCUMENTOS where CHAVE_KVR_DOC = ") +
-                               quoted(Chave) + QStringLiteral("  AND FORM_DOC = ") + quoted(NomeForm),
+                               LiteralSQL(Chave) + QStringLiteral("  AND FORM_DOC = ") + LiteralSQL(NomeForm),
                            vIndice_DOC);
 }
 
 int TArquivos::PegaProximaSequenciaIMG(int IndiceAtual) {
-    return DMArq->ConARQ
+    return m_dmArq->ConARQ
         .select(QStringLiteral(
                     "SELECT coalesce(Max(SEQ_IMG), 0) + 1 as SEQ FROM FT_IMAGENS where INDICE_IMG = ") +
                 QString::number(IndiceAtual))
@@ -342,7 +341,7 @@ int TArquivos::PegaProximaSequenciaIMG(int IndiceAtual) {
 }
 
 int TArquivos::PegaProximaSequenciaDOC(int IndiceAtual) {
-    return DMArq->ConARQ
+    return m_dmArq->ConARQ
         .select(QStringLiteral(
                     "SELECT coalesce(Max(SEQ_DOC), 0) + 1 as SEQ FROM FT_DOCUMENTOS where INDICE_DOC = ") +
                 QString::number(IndiceAtual))
@@ -351,7 +350,7 @@ int TArquivos::PegaProximaSequenciaDOC(int IndiceAtual) {
 }
 
 int TArquivos::PegaProximaIndiceIMG() {
-    return DMArq->ConARQ
+    return m_dmArq->ConARQ
         .select(
             QStringLiteral("SELECT CAST(GEN_ID(GEN_FT_IMAGENS_ID, 1) AS INTEGER) AS SEQ FROM RDB$DATABASE"))
         .first()[QStringLiteral("SEQ")]
@@ -359,7 +358,7 @@ int TArquivos::PegaProximaIndiceIMG() {
 }
 
 int TArquivos::PegaProximaIndiceDOC() {
-    return DMArq->ConARQ
+    return m_dmArq->ConARQ
         .select(QStringLiteral(
             "SELECT CAST(GEN_ID(GEN_FT_DOCUMENTOS_ID, 1) AS INTEGER) AS SEQ FROM RDB$DATABASE"))
         .first()[QStringLiteral("SEQ")]

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "database/OperatorContext.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+
+class TDMArq;
+class Tdm;
 
 // The way attachments enter the archive database. One object stores one
 // attachment in the import (or serves a whole tool run); its creator frees
@@ -13,6 +18,10 @@
 // a look-up found nothing, otherwise it holds the index.
 class TArquivos {
 public:
+    // On the program's data modules and operator context.
+    TArquivos();
+    TArquivos(Tdm& dm, TDMArq& dmArq, const OperatorContext& contexto);
+
     // The metadata of one image, named as the archive columns they fill.
     struct DadosImagem {
         QVariant INDICE_IMG; // -1 or 0: a new group
@@ -82,6 +91,10 @@ public:
     QVariant vIndice_DOC;
 
 private:
+    Tdm* m_dm;
+    TDMArq* m_dmArq;
+    OperatorContext m_contexto;
+
     struct Insert;
     int insere(Insert& insert);
     int commit(bool images);

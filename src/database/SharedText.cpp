@@ -91,3 +91,9 @@ QString SoLetras(const QString& texto) {
     }
     return resultado;
 }
+
+QString LiteralSQL(const QString& texto) {
+    QString interno = texto;
+    interno.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + interno + QLatin1Char('\'');
+}

@@ -31,3 +31,7 @@ bool EhLetra(const QString& caractere);
 bool EhNumero(const QString& caractere);
 // The text keeping only blanks and ASCII letters, in their order.
 QString SoLetras(const QString& texto);
+
+// The text as an SQL string literal: in single quotes, every single quote
+// inside doubled.
+QString LiteralSQL(const QString& texto);

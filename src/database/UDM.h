@@ -33,6 +33,14 @@ public:
     void abreCdsAux();
     void fechaCdsAux();
 
+    // The main database server's clock; errors reach the caller.
+    QDateTime PegaDataHoraServidor();
+    // Runs one statement on the main database, committed at once; false on
+    // any error, silently.
+    bool ExecSQLPrin(const QString& sql);
+    // The same, telling the operator when it fails.
+    void ExecSQLPrinAviso(const QString& sql);
+
 private:
     bool TestaConexaoAdmin(const QString& caminho);
 };
@@ -40,10 +48,7 @@ private:
 // The one instance, created at start-up after the archive data module.
 extern Tdm* dm;
 
-// The main database server's clock; errors reach the caller.
+// The same routines on the program's instance.
 QDateTime PegaDataHoraServidor();
-// Runs one statement on the main database, committed at once; false on any
-// error, silently.
 bool ExecSQLPrin(const QString& sql);
-// The same, telling the operator when it fails.
 void ExecSQLPrinAviso(const QString& sql);

@@ -8,6 +8,7 @@
 #include "PastaEscolhida.h"
 #include "PastasEmpresa.h"
 #include "ValoresPrin.h"
+#include "tools/AjustaIndices.h"
 
 #include "database/OperatorContext.h"
 #include "database/SharedFiles.h"
@@ -353,7 +354,13 @@ void TFPrin::btnErrosClick() {}
 void TFPrin::btnCorrigeClick() {}
 void TFPrin::checkTodosClick() {}
 void TFPrin::btnImprimirClick() {}
-void TFPrin::btnAjustaProcClick() {}
+void TFPrin::btnAjustaProcClick() {
+    protegido([this] {
+        const OperatorContext contexto{vUsuario, vEmpresa, vDirTemp, vPastaDigital, vArquivoLog};
+        AjustaIndices(*dm, *DMArq, contexto)
+            .executa({checkPro->isChecked(), checkIPT->isChecked(), checkMBL->isChecked()});
+    });
+}
 void TFPrin::btnCompactaClick() {}
 void TFPrin::btnEncriptarClick() {}
 void TFPrin::btnDecripClick() {}
