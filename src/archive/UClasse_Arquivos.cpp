@@ -1,6 +1,7 @@
 #include "UClasse_Arquivos.h"
 
 #include "Compression.h"
+#include "MensagemErro.h"
 
 #include "database/OperatorContext.h"
 #include "database/SharedFiles.h"
@@ -91,16 +92,6 @@ QVariant asText(const QVariant& value) {
     return !value.isValid() || value.isNull() ? QVariant() : QVariant(value.toString());
 }
 
-QString errorText(const std::exception& e) {
-    if (const auto* fb = dynamic_cast<const platform::fb::FbError*>(&e)) {
-        return fb->message();
-    }
-    if (const auto* t = dynamic_cast<const ErroTexto*>(&e)) {
-        return t->mensagem();
-    }
-    return QString::fromUtf8(e.what());
-}
-
 void showError(const QString& message) {
     dm->msg.inform(DialogKind::MessageComponent, QStringLiteral("Erro"), message, DialogIcon::Error);
 }
@@ -109,8 +100,8 @@ void showError(const QString& message) {
 
 TArquivos::TArquivos() : m_dm(dm), m_dmArq(DMArq), m_contexto{vUsuario, vEmpresa, {}, {}, {}} {}
 
-TArquivos::TArquivos(Tdm& modulo, TDMArq& moduloArq, const OperatorContext& contexto)
-    : m_dm(&modulo), m_dmArq(&moduloArq), m_contexto(contexto) {}
+TArquivos::TArquivos(Tdm& modulo, TDMArq& moduloArq, const OperatorContext& contexto, TelaCadImagemDocs* tela)
+    : m_dm(&modulo), m_dmArq(&moduloArq), m_contexto(contexto), m_tela(tela) {}
 
 // What differs between an image and a document insert.
 struct TArquivos::Insert {
@@ -302,7 +293,7 @@ int TArquivos::insere(Insert& in) {
             showError(QStringLiteral("Erro ao gravar a imagem no Banco de Anexos."));
         } else {
             showError(QStringLiteral("Erro ao gravar o documento no Banco de Anexos.\rErro: ") +
-                      errorText(e));
+                      MensagemErro(e));
         }
         return committed ? result : 0;
     }

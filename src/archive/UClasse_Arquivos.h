@@ -1,13 +1,22 @@
 #pragma once
 
+#include "CadImagemDocs.h"
+
 #include "database/OperatorContext.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
+class QObject;
 class TDMArq;
 class Tdm;
+
+namespace platform::data {
+class FetchedDataSet;
+}
 
 // The way attachments enter the archive database. One object stores one
 // attachment in the import (or serves a whole tool run); its creator frees
@@ -20,7 +29,8 @@ class TArquivos {
 public:
     // On the program's data modules and operator context.
     TArquivos();
-    TArquivos(Tdm& dm, TDMArq& dmArq, const OperatorContext& contexto);
+    // `tela` shows the attachment register for AbrirAnexos.
+    TArquivos(Tdm& dm, TDMArq& dmArq, const OperatorContext& contexto, TelaCadImagemDocs* tela = nullptr);
 
     // The metadata of one image, named as the archive columns they fill.
     struct DadosImagem {
@@ -87,6 +97,28 @@ public:
     QString CompactaDocumento(const QString& CaminhoDOC, const QString& TipoDOC, int QualidadeDOC);
     QString DesCompactaDocumento(const QString& CaminhoDOC, const QString& TipoDOC, int QualidadeDOC);
 
+    // Marks stored rows as deleted or not (the flag as given), the whole
+    // index or, when a sequence is given, that row. Index, sequence and flag
+    // are text; an empty index or "0" gives false and runs nothing. False
+    // also when the archive refuses the statement.
+    bool ExcluiFT_IMAGENS(const QVariant& INDICE_IMG, const QVariant& SEQ_IMG, const QVariant& EXCLUIDO_IMG);
+    bool ExcluiFT_DOCUMENTOS(const QVariant& INDICE_DOC, const QVariant& SEQ_DOC,
+                             const QVariant& EXCLUIDO_DOC);
+    // Marks a stored document as sent to the court. Index and sequence are
+    // whole numbers; the other texts are plain and quoted here. False after
+    // the error dialog, or when the archive refuses the statement.
+    bool atualizaAnexosTJ(const QString& indice, const QString& seq, const QString& chave,
+                          const QString& protocolo, const QString& obs);
+    // Sets the document type (a whole number) of a stored document.
+    bool atualizaTipoAnexosTJ(const QString& indice, const QString& seq, const QString& chave,
+                              const QString& tipo);
+    // Opens the attachment register for the current record of `DataSet`,
+    // rows of the main-database table TABELA_KVR; `Form` is the calling
+    // window. False after a dialog when there is no current record or the
+    // table's key is not found; errors reading the record reach the caller.
+    bool AbrirAnexos(platform::data::FetchedDataSet& DataSet, const QVariant& TIPO_ANEXO,
+                     const QVariant& TIPO_ABERTURA, const QVariant& TABELA_KVR, const QObject& Form);
+
     QVariant vIndice_IMG;
     QVariant vIndice_DOC;
 
@@ -94,10 +126,14 @@ private:
     Tdm* m_dm;
     TDMArq* m_dmArq;
     OperatorContext m_contexto;
+    TelaCadImagemDocs* m_tela = nullptr;
 
     struct Insert;
     int insere(Insert& insert);
     int commit(bool images);
     QVariant pegaIndiceAtual(const QString& sql, QVariant& into);
+    bool exclui(const QString& tabela, const QString& sufixo, const QVariant& indice, const QVariant& seq,
+                const QVariant& excluido);
+    bool atualizaTJ(const std::function<QString()>& comando);
     void GravaCopiaBackup(const QString& NomeArquivo, const QString& CaminhoOrigem, const QByteArray* Stream);
 };

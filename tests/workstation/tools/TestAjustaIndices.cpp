@@ -3,6 +3,7 @@
 #include "workstation/tools/ComandosAjusteIndices.h"
 
 #include "fixtures/ProductEnvironment.h"
+#include "fixtures/TiposAnexo.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -16,17 +17,9 @@ using platform::fb::Value;
 
 namespace {
 
-// The archive table of one kind of attachment and its product columns.
-struct Tipo {
-    const char* nome;
-    QString tabela;
-    QString sufixo; // of the archive's columns
-    QString gerador;
-};
-const Tipo kImagens{"imagens", QStringLiteral("FT_IMAGENS"), QStringLiteral("IMG"),
-                    QStringLiteral("GEN_FT_IMAGENS_ID")};
-const Tipo kDocumentos{"documentos", QStringLiteral("FT_DOCUMENTOS"), QStringLiteral("DOC"),
-                       QStringLiteral("GEN_FT_DOCUMENTOS_ID")};
+using Tipo = fixtures::TipoAnexo;
+using fixtures::kDocumentos;
+using fixtures::kImagens;
 
 const QString kProcessos = QStringLiteral("FCadAJProcessos");
 const QString kImoveis = QStringLiteral("FCadImoveis");
