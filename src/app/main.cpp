@@ -1,6 +1,6 @@
 #include "database/UDM.h"
 #include "database/UDMArquivos.h"
-#include "platform/Dialogs.h"
+#include "platform/widgets/QtDialogs.h"
 #include "workstation/UPrin.h"
 
 #include <QApplication>
