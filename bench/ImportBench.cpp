@@ -31,9 +31,9 @@
 #include "database/UDMArquivos.h"
 #include "platform/ProgramFolder.h"
 #include "platform/firebird/RoundTrips.h"
-#include "workstation/JanelaImportacao.h"
-#include "workstation/ResultLog.h"
-#include "workstation/SourceImport.h"
+#include "workstation/import/JanelaImportacao.h"
+#include "workstation/import/ResultLog.h"
+#include "workstation/import/SourceImport.h"
 #include "workstation/UPrin.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "AbreConsulta.h"
 #include "AnimacaoCarregando.h"
 #include "ConfigCargaAnexos.h"
-#include "ImportRun.h"
-#include "JanelaImportacao.h"
 #include "PastaEscolhida.h"
 #include "PastasEmpresa.h"
+#include "import/ImportRun.h"
+#include "import/JanelaImportacao.h"
 
 #include "database/SharedFiles.h"
 #include "database/UDM.h"

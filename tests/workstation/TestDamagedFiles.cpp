@@ -11,8 +11,8 @@
 #include "platform/datasets/MemoryTable.h"
 #include "platform/firebird/FbError.h"
 #include "workstation/AbreConsulta.h"
-#include "workstation/ResultLog.h"
 #include "workstation/ValoresPrin.h"
+#include "workstation/import/ResultLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "fixtures/DemoData.h"
 #include "fixtures/ProductEnvironment.h"
 
-#include "workstation/SourceCatalogue.h"
+#include "workstation/import/SourceCatalogue.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "ImportRun.h"
 
 #include "SourceCatalogue.h"
-#include "TextoErro.h"
+#include "workstation/TextoErro.h"
 
 #include "database/OperatorContext.h"
 #include "database/SharedText.h"

@@ -1,6 +1,6 @@
 #include "ImportDoubles.h"
-#include "workstation/ResultLog.h"
-#include "workstation/SourceImport.h"
+#include "workstation/import/ResultLog.h"
+#include "workstation/import/SourceImport.h"
 
 #include "fixtures/ProductEnvironment.h"
 #include "platform/datasets/MemoryTable.h"
