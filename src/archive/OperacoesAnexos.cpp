@@ -6,6 +6,7 @@
 #include "MensagemErro.h"
 #include "UClasse_Arquivos.h"
 
+#include "database/OperatorContext.h"
 #include "database/SharedText.h"
 #include "database/UDM.h"
 #include "database/UDMArquivos.h"
@@ -32,9 +33,9 @@ bool TArquivos::exclui(const QString& tabela, const QString& sufixo, const QVari
     if (textoIndice.isEmpty() || textoIndice == QStringLiteral("0")) {
         return false;
     }
-    return m_dmArq->ExecSQLArq(ComandosAnexos::exclusao(tabela, sufixo, textoIndice, texto(seq),
-                                                        texto(excluido), m_contexto.vUsuario,
-                                                        m_dm->PegaDataHoraServidor()));
+    return m_dmArq.ExecSQLArq(ComandosAnexos::exclusao(tabela, sufixo, textoIndice, texto(seq),
+                                                       texto(excluido), m_contexto.vUsuario,
+                                                       m_dm.PegaDataHoraServidor()));
 }
 
 bool TArquivos::ExcluiFT_IMAGENS(const QVariant& INDICE_IMG, const QVariant& SEQ_IMG,
@@ -49,11 +50,11 @@ bool TArquivos::ExcluiFT_DOCUMENTOS(const QVariant& INDICE_DOC, const QVariant& 
 
 bool TArquivos::atualizaTJ(const std::function<QString()>& comando) {
     try {
-        return m_dmArq->ExecSQLArq(comando());
+        return m_dmArq.ExecSQLArq(comando());
     } catch (const std::exception& e) {
-        m_dm->msg.inform(DialogKind::MessageComponent, QStringLiteral("Erro"),
-                         QStringLiteral("Erro na atualização de valores.\rErro: ") + MensagemErro(e),
-                         DialogIcon::Error);
+        m_dm.msg.inform(DialogKind::MessageComponent, QStringLiteral("Erro"),
+                        QStringLiteral("Erro na atualização de valores.\rErro: ") + MensagemErro(e),
+                        DialogIcon::Error);
         return false;
     }
 }
@@ -72,9 +73,9 @@ bool TArquivos::atualizaTipoAnexosTJ(const QString& indice, const QString& seq, 
 bool TArquivos::AbrirAnexos(platform::data::FetchedDataSet& DataSet, const QVariant& TIPO_ANEXO,
                             const QVariant& TIPO_ABERTURA, const QVariant& TABELA_KVR, const QObject& Form) {
     if (DataSet.isEmpty()) {
-        m_dm->msg.inform(DialogKind::MessageComponent, QStringLiteral("Aviso"),
-                         QStringLiteral("Escolha um registro antes de Visualizar/Inserir os Anexos!"),
-                         DialogIcon::Warning);
+        m_dm.msg.inform(DialogKind::MessageComponent, QStringLiteral("Aviso"),
+                        QStringLiteral("Escolha um registro antes de Visualizar/Inserir os Anexos!"),
+                        DialogIcon::Warning);
         return false;
     }
 
@@ -82,7 +83,7 @@ bool TArquivos::AbrirAnexos(platform::data::FetchedDataSet& DataSet, const QVari
     QString chavePai;
     QString registroPai;
     {
-        const auto definicoes = m_dm->Conexao.select(ComandosAnexos::definicoesRegistro(texto(TABELA_KVR)));
+        const auto definicoes = m_dm.Conexao.select(ComandosAnexos::definicoesRegistro(texto(TABELA_KVR)));
         for (const auto& definicao : definicoes) {
             // The system tables pad names with blanks.
             const QString campo = RemoveEspacos(definicao[QStringLiteral("CAMPO")].toString());
@@ -109,9 +110,9 @@ bool TArquivos::AbrirAnexos(platform::data::FetchedDataSet& DataSet, const QVari
     }
 
     if (chavePai.isEmpty() || registroPai.isEmpty()) {
-        m_dm->msg.inform(DialogKind::MessageComponent, QStringLiteral("Erro"),
-                         QStringLiteral("Erro ao carregar as definições do Registro. Contate o Suporte!"),
-                         DialogIcon::Error);
+        m_dm.msg.inform(DialogKind::MessageComponent, QStringLiteral("Erro"),
+                        QStringLiteral("Erro ao carregar as definições do Registro. Contate o Suporte!"),
+                        DialogIcon::Error);
         return false;
     }
 

@@ -92,16 +92,11 @@ QVariant asText(const QVariant& value) {
     return !value.isValid() || value.isNull() ? QVariant() : QVariant(value.toString());
 }
 
-void showError(const QString& message) {
-    dm->msg.inform(DialogKind::MessageComponent, QStringLiteral("Erro"), message, DialogIcon::Error);
-}
-
 } // namespace
 
-TArquivos::TArquivos() : m_dm(dm), m_dmArq(DMArq), m_contexto{vUsuario, vEmpresa, {}, {}, {}} {}
-
-TArquivos::TArquivos(Tdm& modulo, TDMArq& moduloArq, const OperatorContext& contexto, TelaCadImagemDocs* tela)
-    : m_dm(&modulo), m_dmArq(&moduloArq), m_contexto(contexto), m_tela(tela) {}
+void TArquivos::showError(const QString& message) {
+    m_dm.msg.inform(DialogKind::MessageComponent, QStringLiteral("Erro"), message, DialogIcon::Error);
+}
 
 // What differs between an image and a document insert.
 struct TArquivos::Insert {
@@ -182,7 +177,7 @@ int TArquivos::InsereFT_DOCUMENTOS(const DadosDocumento& d, const QByteArray* ST
 }
 
 int TArquivos::insere(Insert& in) {
-    auto& buffer = in.image ? DMArq->cdsFT_IMAGENS : DMArq->cdsFT_DOCUMENTO;
+    auto& buffer = in.image ? m_dmArq.cdsFT_IMAGENS : m_dmArq.cdsFT_DOCUMENTO;
     const QString s = in.suffix;
     bool committed = false;
     int result = 0;
@@ -200,7 +195,7 @@ int TArquivos::insere(Insert& in) {
         }
 
         // 2. The company's compression switch, read afresh for every insert.
-        const auto switchRows = dm->Conexao.select(
+        const auto switchRows = m_dm.Conexao.select(
             QStringLiteral("SELECT COALESCE(COMPACTA_IMG_EMP, 'N') as COMPACTA_IMG_EMP FROM GR_CAD_EMPRESA"));
         const bool compress =
             !switchRows.isEmpty() &&
@@ -208,9 +203,9 @@ int TArquivos::insere(Insert& in) {
 
         // 3. A fresh buffer: whatever an earlier insert left is discarded.
         if (in.image) {
-            DMArq->abreFT_IMAGENS();
+            m_dmArq.abreFT_IMAGENS();
         } else {
-            DMArq->abreFT_DOCUMENTO();
+            m_dmArq.abreFT_DOCUMENTO();
         }
 
         // 4 and 5. The row, column by column.
@@ -227,8 +222,8 @@ int TArquivos::insere(Insert& in) {
             }
             buffer.setValue(column, v);
             if (column == QStringLiteral("CAMINHO") + s) {
-                buffer.setValue(QStringLiteral("LOGIN_INC") + s, vUsuario);
-                buffer.setValue(QStringLiteral("DTA_INC") + s, PegaDataHoraServidor());
+                buffer.setValue(QStringLiteral("LOGIN_INC") + s, m_contexto.vUsuario);
+                buffer.setValue(QStringLiteral("DTA_INC") + s, m_dm.PegaDataHoraServidor());
             }
         }
 
@@ -301,7 +296,7 @@ int TArquivos::insere(Insert& in) {
 }
 
 QVariant TArquivos::pegaIndiceAtual(const QString& sql, QVariant& into) {
-    const auto rows = DMArq->ConARQ.select(sql);
+    const auto rows = m_dmArq.ConARQ.select(sql);
     if (rows.isEmpty() || rows.first()[QStringLiteral("SEQ")].isNull()) {
         into = QVariant::fromValue(nullptr);
     } else {
@@ -323,7 +318,7 @@ QVariant TArquivos::PegaIndiceAtualDOC(const QString& Chave, const QString& Nome
 }
 
 int TArquivos::PegaProximaSequenciaIMG(int IndiceAtual) {
-    return m_dmArq->ConARQ
+    return m_dmArq.ConARQ
         .select(QStringLiteral(
                     "SELECT coalesce(Max(SEQ_IMG), 0) + 1 as SEQ FROM FT_IMAGENS where INDICE_IMG = ") +
                 QString::number(IndiceAtual))
@@ -332,7 +327,7 @@ int TArquivos::PegaProximaSequenciaIMG(int IndiceAtual) {
 }
 
 int TArquivos::PegaProximaSequenciaDOC(int IndiceAtual) {
-    return m_dmArq->ConARQ
+    return m_dmArq.ConARQ
         .select(QStringLiteral(
                     "SELECT coalesce(Max(SEQ_DOC), 0) + 1 as SEQ FROM FT_DOCUMENTOS where INDICE_DOC = ") +
                 QString::number(IndiceAtual))
@@ -341,7 +336,7 @@ int TArquivos::PegaProximaSequenciaDOC(int IndiceAtual) {
 }
 
 int TArquivos::PegaProximaIndiceIMG() {
-    return m_dmArq->ConARQ
+    return m_dmArq.ConARQ
         .select(
             QStringLiteral("SELECT CAST(GEN_ID(GEN_FT_IMAGENS_ID, 1) AS INTEGER) AS SEQ FROM RDB$DATABASE"))
         .first()[QStringLiteral("SEQ")]
@@ -349,7 +344,7 @@ int TArquivos::PegaProximaIndiceIMG() {
 }
 
 int TArquivos::PegaProximaIndiceDOC() {
-    return m_dmArq->ConARQ
+    return m_dmArq.ConARQ
         .select(QStringLiteral(
             "SELECT CAST(GEN_ID(GEN_FT_DOCUMENTOS_ID, 1) AS INTEGER) AS SEQ FROM RDB$DATABASE"))
         .first()[QStringLiteral("SEQ")]
@@ -357,18 +352,18 @@ int TArquivos::PegaProximaIndiceDOC() {
 }
 
 int TArquivos::commit(bool images) {
-    if (!DMArq->ConARQ.inTransaction()) {
-        DMArq->ConARQ.startTransaction();
+    if (!m_dmArq.ConARQ.inTransaction()) {
+        m_dmArq.ConARQ.startTransaction();
     }
-    auto& buffer = images ? DMArq->cdsFT_IMAGENS : DMArq->cdsFT_DOCUMENTO;
+    auto& buffer = images ? m_dmArq.cdsFT_IMAGENS : m_dmArq.cdsFT_DOCUMENTO;
     int count = 0;
     if (buffer.pendingCount() > 0) {
-        count = images ? DMArq->aplicaFT_IMAGENS() : DMArq->aplicaFT_DOCUMENTO();
+        count = images ? m_dmArq.aplicaFT_IMAGENS() : m_dmArq.aplicaFT_DOCUMENTO();
     }
     if (count == 0) {
-        DMArq->ConARQ.commit();
+        m_dmArq.ConARQ.commit();
     } else {
-        DMArq->ConARQ.rollback();
+        m_dmArq.ConARQ.rollback();
         showError(QStringLiteral("Erro ao gravar o Registro no Banco de Arquivos!"));
     }
     return count;
@@ -387,8 +382,8 @@ void TArquivos::GravaCopiaBackup(const QString& NomeArquivo, const QString& Cami
         QString v06;
         QString v12;
         {
-            TGeral geral;
-            geral.VerConfig_PRIN(vEmpresa);
+            TGeral geral(m_dm);
+            geral.VerConfig_PRIN(m_contexto.vEmpresa);
             v06 = geral.v06;
             v12 = geral.v12;
         }
@@ -396,7 +391,7 @@ void TArquivos::GravaCopiaBackup(const QString& NomeArquivo, const QString& Cami
             return;
         }
         if (v06.isEmpty() || !QFileInfo(platform::localPath(v06)).isDir()) {
-            dm->msg.inform(
+            m_dm.msg.inform(
                 DialogKind::MessageComponent, QStringLiteral("Informação"),
                 QStringLiteral("O Diretório onde serão salvos os ARQUIVOS não está configurado.\r\r"
                                "Para configurá-lo acesse o Módulo Principal, menu Parâmetros, opção 4.2 - "

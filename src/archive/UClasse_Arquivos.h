@@ -2,8 +2,6 @@
 
 #include "CadImagemDocs.h"
 
-#include "database/OperatorContext.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -11,8 +9,9 @@
 #include <functional>
 
 class QObject;
-class TDMArq;
 class Tdm;
+class TDMArq;
+struct OperatorContext;
 
 namespace platform::data {
 class FetchedDataSet;
@@ -20,17 +19,19 @@ class FetchedDataSet;
 
 // The way attachments enter the archive database. One object stores one
 // attachment in the import (or serves a whole tool run); its creator frees
-// it. Every dialog goes through the main data module's msg.
+// it. Every dialog goes through the main data module's msg; rows are
+// stamped with the operator's login and the backup copy follows the
+// operator's company.
 //
 // The index properties follow the product's variant convention: an invalid
 // QVariant is "empty" (nothing written or looked up yet), a null one means
 // a look-up found nothing, otherwise it holds the index.
 class TArquivos {
 public:
-    // On the program's data modules and operator context.
-    TArquivos();
     // `tela` shows the attachment register for AbrirAnexos.
-    TArquivos(Tdm& dm, TDMArq& dmArq, const OperatorContext& contexto, TelaCadImagemDocs* tela = nullptr);
+    TArquivos(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto,
+              TelaCadImagemDocs* tela = nullptr)
+        : m_dm(dados), m_dmArq(arquivos), m_contexto(contexto), m_tela(tela) {}
 
     // The metadata of one image, named as the archive columns they fill.
     struct DadosImagem {
@@ -123,17 +124,18 @@ public:
     QVariant vIndice_DOC;
 
 private:
-    Tdm* m_dm;
-    TDMArq* m_dmArq;
-    OperatorContext m_contexto;
-    TelaCadImagemDocs* m_tela = nullptr;
-
     struct Insert;
     int insere(Insert& insert);
     int commit(bool images);
     QVariant pegaIndiceAtual(const QString& sql, QVariant& into);
+    void GravaCopiaBackup(const QString& NomeArquivo, const QString& CaminhoOrigem, const QByteArray* Stream);
+    void showError(const QString& message);
     bool exclui(const QString& tabela, const QString& sufixo, const QVariant& indice, const QVariant& seq,
                 const QVariant& excluido);
     bool atualizaTJ(const std::function<QString()>& comando);
-    void GravaCopiaBackup(const QString& NomeArquivo, const QString& CaminhoOrigem, const QByteArray* Stream);
+
+    Tdm& m_dm;
+    TDMArq& m_dmArq;
+    const OperatorContext& m_contexto;
+    TelaCadImagemDocs* m_tela;
 };

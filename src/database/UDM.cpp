@@ -89,15 +89,3 @@ void Tdm::ExecSQLPrinAviso(const QString& sql) {
                    platform::DialogIcon::Error);
     }
 }
-
-QDateTime PegaDataHoraServidor() {
-    return dm->PegaDataHoraServidor();
-}
-
-bool ExecSQLPrin(const QString& sql) {
-    return dm->ExecSQLPrin(sql);
-}
-
-void ExecSQLPrinAviso(const QString& sql) {
-    dm->ExecSQLPrinAviso(sql);
-}

@@ -45,10 +45,6 @@ private:
     bool TestaConexaoAdmin(const QString& caminho);
 };
 
-// The one instance, created at start-up after the archive data module.
+// The one instance, created at start-up after the archive data module and
+// installed by the main window for its lifetime.
 extern Tdm* dm;
-
-// The same routines on the program's instance.
-QDateTime PegaDataHoraServidor();
-bool ExecSQLPrin(const QString& sql);
-void ExecSQLPrinAviso(const QString& sql);

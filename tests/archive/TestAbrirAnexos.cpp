@@ -87,19 +87,18 @@ protected:
             form->findChild<QPushButton*>(QStringLiteral("BtnSair"))->click();
         });
         AbreCadImagemDocs tela(&chamador);
-        TArquivos arquivos(env.tdm, env.dmArq, contexto, &tela);
+        TArquivos arquivos(env.tdm, env.dmArq, env.contexto, &tela);
         const bool aberto = arquivos.AbrirAnexos(dados, QStringLiteral("DOC"), 1, tabela, chamador);
         EXPECT_EQ(FCadImagemDocs, nullptr);
         return aberto;
     }
 
     bool abreContando(FetchedDataSet& dados, const QString& tabela) {
-        TArquivos arquivos(env.tdm, env.dmArq, contexto, &contada);
+        TArquivos arquivos(env.tdm, env.dmArq, env.contexto, &contada);
         return arquivos.AbrirAnexos(dados, QStringLiteral("IMG"), 0, tabela, chamador);
     }
 
     ProductEnvironment env;
-    OperatorContext contexto{QStringLiteral("MASTER"), QStringLiteral("1"), {}, {}, {}};
     QWidget chamador;
     TelaContada contada;
 };
@@ -174,7 +173,7 @@ TEST(RegistroDeAnexosSemBanco, EmptyDataSetWarnsAndRunsNoQuery) {
     vazio.open();
     TelaContada contada;
     QObject chamador;
-    TArquivos arquivos(env.tdm, env.dmArq, OperatorContext{}, &contada);
+    TArquivos arquivos(env.tdm, env.dmArq, env.contexto, &contada);
     EXPECT_FALSE(arquivos.AbrirAnexos(vazio, QString(), QString(), QStringLiteral("UMA_CHAVE"), chamador));
     ASSERT_EQ(env.dialogs.shown().size(), 1u);
     EXPECT_EQ(env.dialogs.shown()[0].kind, DialogKind::MessageComponent);

@@ -31,8 +31,6 @@ protected:
                     {Value(indice), Value(seq), Value(kChave), Value(QStringLiteral("FCadTeste"))});
             }
         }
-        // The window's login, not the program's, stamps the rows.
-        vUsuario = QStringLiteral("OUTRO");
     }
 
     TArquivos arquivos() { return TArquivos(env.tdm, env.dmArq, contexto); }

@@ -47,6 +47,6 @@ private:
 
     Tdm& m_dm;
     TDMArq& m_dmArq;
-    OperatorContext m_contexto;
+    const OperatorContext& m_contexto;
     int m_contador = 0;
 };

@@ -89,9 +89,7 @@ protected:
     }
 
     int ajusta(AjustaIndices::Cadastros marcados) {
-        return AjustaIndices(env.tdm, env.dmArq,
-                             OperatorContext{QStringLiteral("MASTER"), QStringLiteral("1"), {}, {}, {}})
-            .executa(marcados);
+        return AjustaIndices(env.tdm, env.dmArq, env.contexto).executa(marcados);
     }
 
     QString ultimaMensagem() const {
@@ -241,7 +239,7 @@ TEST(AjusteDeIndicesSemBancos, NothingTickedReadsNothing) {
     semBancos.archiveDatabase = false;
     ProductEnvironment env(semBancos);
     env.dialogs.answerNext(platform::DialogButton::Ok);
-    EXPECT_EQ(AjustaIndices(env.tdm, env.dmArq, OperatorContext{}).executa({}), 0);
+    EXPECT_EQ(AjustaIndices(env.tdm, env.dmArq, env.contexto).executa({}), 0);
     ASSERT_EQ(env.dialogs.shown().size(), 1u);
     EXPECT_EQ(env.dialogs.shown()[0].kind, DialogKind::SimpleMessageBox);
     EXPECT_EQ(env.dialogs.shown()[0].text, QStringLiteral("0 Registros Ajustado! "));
@@ -255,7 +253,7 @@ TEST_F(AjusteDeIndices, MissingRegisterTableEndsTheRunInTheErrorBoxKeepingWhatRa
     env.main().execute(QStringLiteral("DROP TABLE LI_ANEXOS"));
     env.main().execute(QStringLiteral("DROP TABLE LI_MOBIL"));
 
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.findChild<QCheckBox*>(QStringLiteral("checkPro"))->setChecked(true);
     janela.findChild<QCheckBox*>(QStringLiteral("checkMBL"))->setChecked(true);
     janela.findChild<QPushButton*>(QStringLiteral("btnAjustaProc"))->click();
@@ -272,7 +270,7 @@ TEST(AjusteDeIndicesNaJanela, ButtonLabelAndUntickedRegisters) {
     semBancos.mainDatabase = false;
     semBancos.archiveDatabase = false;
     ProductEnvironment env(semBancos);
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     EXPECT_EQ(janela.findChild<QPushButton*>(QStringLiteral("btnAjustaProc"))->text(),
               QStringLiteral("Ajustar Indices"));
     const auto* rotulo = janela.findChild<QLabel*>(QStringLiteral("Label12"));
