@@ -88,6 +88,8 @@ public:
     // The error log of the import run, read by the corrections and the report.
     platform::data::MemoryTable CdsLog;
     ResultLog& resultado();
+    // The import run behind "&Importar", made with the result log.
+    ImportRun& importacao();
 
     // Applies the error-log columns (titles, widths, the hidden date) to
     // DBGrid1's current model.
