@@ -113,7 +113,7 @@ WindowRun runWindowImport(const QString& root) {
         platform::fb::resetRoundTrips();
         QElapsedTimer timer;
         timer.start();
-        window.BtnConfirma->click();
+        window.findChild<QPushButton*>(QStringLiteral("BtnConfirma"))->click();
         run.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         run.calls = platform::fb::roundTrips();
         window.importacao().importacao().mede(nullptr);

@@ -95,6 +95,17 @@ public:
     // DBGrid1's current model.
     void configuraColunasDBGrid1();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The controls. Each has its object name (the field's name, but for the
+    // status panels): tests and the import's view of the window find them
+    // by it.
+
     // Top panel.
     QFrame* PanelTopo;
     QLabel* Label1;
@@ -153,13 +164,6 @@ public:
     AnimacaoCarregando* RxGIFAnimator1;
     QTimer* Timer1;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void criaControles();
     void criaTopo();
     void criaPaginaResultados();
