@@ -116,8 +116,9 @@ TEST_F(JanelaSemBanco, EveryControlOfTheWindowHasItsName) {
             dono = dono->parentWidget();
         }
         if (dono == nullptr || recipientes.contains(QLatin1String(dono->metaObject()->className()))) {
-            semNome.append(QStringLiteral("%1 in %2").arg(QLatin1String(widget->metaObject()->className()),
-                                                          dono ? dono->objectName() : QString()));
+            semNome.append(QStringLiteral("%1 in %2")
+                               .arg(QLatin1String(widget->metaObject()->className()),
+                                    dono ? dono->objectName() : QString()));
         }
     }
     EXPECT_TRUE(semNome.isEmpty()) << semNome.join(QStringLiteral("; ")).toStdString();
