@@ -4,6 +4,7 @@
 #include "TextoErro.h"
 
 #include "database/OperatorContext.h"
+#include "database/UDMArquivos.h"
 #include "platform/datasets/MemoryTable.h"
 
 #include <QMainWindow>
@@ -13,7 +14,6 @@
 
 class AnimacaoCarregando;
 class Tdm;
-class TDMArq;
 class ImportRun;
 class JanelaImportacao;
 class ResultLog;
@@ -88,10 +88,23 @@ public:
     // The error log of the import run, read by the corrections and the report.
     platform::data::MemoryTable CdsLog;
     ResultLog& resultado();
+    // The import run behind "&Importar", made with the result log.
+    ImportRun& importacao();
 
     // Applies the error-log columns (titles, widths, the hidden date) to
     // DBGrid1's current model.
     void configuraColunasDBGrid1();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The controls. Each has its object name (the field's name, but for the
+    // status panels): tests and the import's view of the window find them
+    // by it.
 
     // Top panel.
     QFrame* PanelTopo;
@@ -151,13 +164,6 @@ public:
     AnimacaoCarregando* RxGIFAnimator1;
     QTimer* Timer1;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void criaControles();
     void criaTopo();
     void criaPaginaResultados();
@@ -179,8 +185,10 @@ private:
 
     Tdm& m_dm;
     TDMArq& m_dmArq;
+    // What the window replaced while it exists, put back when it goes.
     Tdm* m_dmAnterior;
     TDMArq* m_dmArqAnterior;
+    TDMArq::Binding m_vinculoAnterior;
     OperatorContext m_contexto;
     SeletorPasta m_seletorPasta = &DialogoPasta::escolhe;
     std::unique_ptr<JanelaImportacao> m_janelaImportacao;
