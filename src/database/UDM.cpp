@@ -71,13 +71,17 @@ QDateTime PegaDataHoraServidor() {
     return rows.first()[QStringLiteral("DATABANCO")].toDateTime();
 }
 
-bool ExecSQLPrin(const QString& sql) {
+bool Tdm::ExecSQLPrin(const QString& sql) {
     try {
-        dm->Conexao.execute(sql);
+        Conexao.execute(sql);
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool ExecSQLPrin(const QString& sql) {
+    return dm->ExecSQLPrin(sql);
 }
 
 void ExecSQLPrinAviso(const QString& sql) {

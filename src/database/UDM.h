@@ -33,6 +33,10 @@ public:
     void abreCdsAux();
     void fechaCdsAux();
 
+    // Runs one statement on the main database, committed at once; false on
+    // any error, silently.
+    bool ExecSQLPrin(const QString& sql);
+
 private:
     bool TestaConexaoAdmin(const QString& caminho);
 };
