@@ -168,6 +168,8 @@ void TFPrin::criaPaginaCorrecao() {
     DBGrid1->verticalHeader()->setFixedWidth(RowIndicatorHeader::kWidth);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
+    // The status column is 20 pixels wide, narrower than the style's least.
+    DBGrid1->horizontalHeader()->setMinimumSectionSize(StatusIcons::kSize + 2);
     // Until the error log is opened the grid shows its columns over no rows.
     m_modeloLog = std::make_unique<LogTableModel>(CdsLog);
     DBGrid1->setModel(m_modeloLog.get());

@@ -41,9 +41,11 @@ void RowIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int 
     }
     const QPoint c = rect.center();
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setClipping(false);
     painter->setPen(Qt::NoPen);
     painter->setBrush(Qt::black);
+    painter->setOpacity(1.0);
     painter->drawPolygon(QPolygon({c + QPoint(-2, -4), c + QPoint(2, 0), c + QPoint(-2, 4)}));
     painter->restore();
 }
