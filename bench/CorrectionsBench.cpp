@@ -27,9 +27,9 @@
 #include "platform/ProgramFolder.h"
 #include "platform/datasets/MemoryTable.h"
 #include "platform/firebird/Connection.h"
-#include "workstation/ResultLog.h"
 #include "workstation/errorlog/Corrections.h"
 #include "workstation/errorlog/LogTableModel.h"
+#include "workstation/import/ResultLog.h"
 
 #include <QApplication>
 #include <QDir>

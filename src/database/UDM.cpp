@@ -65,9 +65,9 @@ void Tdm::fechaCdsAux() {
     cdsAux = platform::fb::RowSet();
 }
 
-QDateTime PegaDataHoraServidor() {
+QDateTime Tdm::PegaDataHoraServidor() {
     const auto rows =
-        dm->Conexao.select(QStringLiteral("SELECT CURRENT_TIMESTAMP AS DATABANCO FROM RDB$DATABASE"));
+        Conexao.select(QStringLiteral("SELECT CURRENT_TIMESTAMP AS DATABANCO FROM RDB$DATABASE"));
     return rows.first()[QStringLiteral("DATABANCO")].toDateTime();
 }
 
@@ -80,16 +80,12 @@ bool Tdm::ExecSQLPrin(const QString& sql) {
     }
 }
 
-bool ExecSQLPrin(const QString& sql) {
-    return dm->ExecSQLPrin(sql);
-}
-
-void ExecSQLPrinAviso(const QString& sql) {
+void Tdm::ExecSQLPrinAviso(const QString& sql) {
     try {
-        dm->Conexao.execute(sql);
+        Conexao.execute(sql);
     } catch (const std::exception&) {
-        dm->msg.inform(platform::DialogKind::SystemMessageBox, QStringLiteral("Atenção"),
-                       QStringLiteral("Erro no processo de gravação do registro.\rTente Novamente!"),
-                       platform::DialogIcon::Error);
+        msg.inform(platform::DialogKind::SystemMessageBox, QStringLiteral("Atenção"),
+                   QStringLiteral("Erro no processo de gravação do registro.\rTente Novamente!"),
+                   platform::DialogIcon::Error);
     }
 }

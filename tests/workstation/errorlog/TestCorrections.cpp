@@ -5,8 +5,8 @@
 #include "fixtures/ProductEnvironment.h"
 
 #include "platform/datasets/MemoryTable.h"
-#include "workstation/ResultLog.h"
 #include "workstation/errorlog/Corrections.h"
+#include "workstation/import/ResultLog.h"
 
 #include <QFile>
 

@@ -5,9 +5,8 @@
 #include "fixtures/ProductEnvironment.h"
 
 #include "platform/datasets/MemoryTable.h"
-#include "workstation/ResultLog.h"
 #include "workstation/UPrin.h"
-#include "workstation/ValoresPrin.h"
+#include "workstation/import/ResultLog.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -38,12 +37,6 @@ W* widget(const TFPrin& window, const char* name) {
 
 class CorrectionsWindow : public ::testing::Test {
 protected:
-    ~CorrectionsWindow() override {
-        vArquivoLog.clear();
-        vDirTemp.clear();
-        vPastaDigital.clear();
-    }
-
     QString logFile() const { return env.root() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML"); }
 
     QStringList statuses(const TFPrin& window) {
@@ -98,7 +91,7 @@ TEST_F(CorrectionsWindow, ALogSavedByARunIsOpenedAfterARestartMarkedAndResolved)
                            {a, QStringLiteral("sumiu%1.pdf").arg(a)});
     }
     {
-        TFPrin run({QStringLiteral("CargaAnexos")});
+        TFPrin run(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
         run.show();
         widget<QPushButton>(run, "BtnConfirma")->click();
         ASSERT_TRUE(widget<QTextEdit>(run, "MemoReg")
@@ -108,7 +101,7 @@ TEST_F(CorrectionsWindow, ALogSavedByARunIsOpenedAfterARestartMarkedAndResolved)
     }
     env.dialogs.clear();
 
-    TFPrin window({QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     window.show();
     auto* pg = widget<QTabWidget>(window, "PG");
     auto* tab = widget<QWidget>(window, "tbCorrecao");
@@ -168,7 +161,7 @@ TEST_F(CorrectionsWindow, ALogSavedByARunIsOpenedAfterARestartMarkedAndResolved)
 
 TEST_F(CorrectionsWindow, WithoutALogFileNothingHappensAndADamagedOneIsReported) {
     QFile::remove(logFile());
-    TFPrin window({QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     window.show();
     auto* pg = widget<QTabWidget>(window, "PG");
     auto* tab = widget<QWidget>(window, "tbCorrecao");
@@ -198,7 +191,7 @@ TEST_F(CorrectionsWindow, WithoutALogFileNothingHappensAndADamagedOneIsReported)
 
 TEST_F(CorrectionsWindow, TheTabAsTheOperatorSeesIt) {
     writeLog(12);
-    TFPrin window({QStringLiteral("CargaAnexos"), QStringLiteral("joao")});
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos"), QStringLiteral("joao")});
     window.show();
     widget<QPushButton>(window, "btnErros")->click();
     auto* grid = widget<QTableView>(window, "DBGrid1");

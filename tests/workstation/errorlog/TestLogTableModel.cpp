@@ -3,10 +3,10 @@
 // edit, the cell colours and the status pictures.
 
 #include "platform/datasets/MemoryTable.h"
-#include "workstation/ResultLog.h"
 #include "workstation/errorlog/LogGridDelegate.h"
 #include "workstation/errorlog/LogTableModel.h"
 #include "workstation/errorlog/StatusIcons.h"
+#include "workstation/import/ResultLog.h"
 
 #include "support/TempDir.h"
 
