@@ -1,6 +1,7 @@
-// What a view of an in-memory table hears: every structural change as one
-// reset, value changes by row, nothing while controls are disabled but one
-// notice when they are enabled again, and nothing from a copy.
+// What a view of an in-memory table hears: an appended row at its place in
+// the order, every other structural change as one reset, value changes by
+// row, nothing while controls are disabled but one notice when they are
+// enabled again, and nothing from a copy.
 
 #include "platform/datasets/MemoryTable.h"
 
@@ -35,6 +36,11 @@ public:
         EXPECT_FALSE(resetting) << "a row changed inside a reset";
         heard.append(QStringLiteral("rows %1-%2").arg(first).arg(last));
     }
+    void rowAboutToBeInserted(int row) override {
+        EXPECT_FALSE(resetting) << "a row inserted inside a reset";
+        heard.append(QStringLiteral("insert %1").arg(row));
+    }
+    void rowInserted() override { heard.append(QStringLiteral("inserted")); }
     QStringList take() { return std::exchange(heard, {}); }
 };
 
@@ -60,12 +66,39 @@ TEST(MemoryTableObservers, EachStructuralChangeIsOneResetAndEachValueItsRow) {
     const QStringList reset = {QStringLiteral("about"), QStringLiteral("reset")};
 
     add(t, "b");
-    EXPECT_EQ(view.take(), reset);
     add(t, "a");
+    EXPECT_EQ(view.take(), QStringList({QStringLiteral("insert 0"), QStringLiteral("inserted"),
+                                        QStringLiteral("insert 1"), QStringLiteral("inserted")}))
+        << "without an order, rows come in at the end";
     t.setIndexName(QStringLiteral("Index1"));
+    EXPECT_EQ(view.take(), reset);
+    add(t, "ab");
+    add(t, "a");
+    add(t, "c");
+    EXPECT_EQ(view.take(), QStringList({QStringLiteral("insert 1"), QStringLiteral("inserted"),
+                                        QStringLiteral("insert 1"), QStringLiteral("inserted"),
+                                        QStringLiteral("insert 4"), QStringLiteral("inserted")}))
+        << "in the order, the newest last among equals";
+    QStringList records;
+    for (int i = 0; i < t.rowCount(); ++i) {
+        records.append(t.value(i, QStringLiteral("REG_LOG")));
+    }
+    EXPECT_EQ(records, QStringList({QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("ab"),
+                                    QStringLiteral("b"), QStringLiteral("c")}));
+
+    t.setFilter([](const MemoryTable& table, const MemoryTable::Row& row) {
+        return row[static_cast<std::size_t>(table.fieldIndex(QStringLiteral("REG_LOG")))] !=
+               QLatin1String("x");
+    });
     t.setFiltered(true);
+    EXPECT_EQ(view.take(), reset);
+    add(t, "x");
+    EXPECT_TRUE(view.take().isEmpty()) << "a row the filter hides is not shown coming in";
+    EXPECT_EQ(t.rowCount(), 5);
+    t.setFiltered(false);
+    EXPECT_EQ(t.rowCount(), 6);
     t.emptyDataSet();
-    EXPECT_EQ(view.take(), reset + reset + reset + reset);
+    EXPECT_EQ(view.take(), reset + reset);
     // Redefining closes the table inside: still one reset.
     t.defineFields({{QStringLiteral("TIPO_LOG"), 20}, {QStringLiteral("REG_LOG"), 250}});
     EXPECT_EQ(view.take(), reset);

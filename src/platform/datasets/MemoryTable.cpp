@@ -42,6 +42,17 @@ QString xmlText(const QString& value) {
     return out;
 }
 
+// Whether row a sorts before row b on the order's columns.
+bool rowLess(const MemoryTable::Row& a, const MemoryTable::Row& b, const std::vector<int>& columns) {
+    for (int c : columns) {
+        const int cmp = QString::compare(a[static_cast<std::size_t>(c)], b[static_cast<std::size_t>(c)]);
+        if (cmp != 0) {
+            return cmp < 0;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void MemoryTable::addObserver(Observer* observer) {
@@ -197,10 +208,39 @@ void MemoryTable::append(const std::map<QString, QString>& values) {
         const int index = requireField(name);
         row[static_cast<std::size_t>(index)] = value.left(m_fields[static_cast<std::size_t>(index)].width);
     }
-    beginReset();
+    const int added = static_cast<int>(m_rows.size());
+    // A row the filter hides changes nothing that a view shows.
+    if (m_filtered && m_filter && !m_filter(*this, row)) {
+        m_rows.push_back(std::move(row));
+        return;
+    }
+    // Its place in the order: after every row it does not sort before, as
+    // a stable sort of all rows would put it, the newest last among equals.
+    auto position = m_view.size();
+    if (const std::vector<int>* columns = activeIndex()) {
+        const auto it = std::find_if(m_view.begin(), m_view.end(), [&](int other) {
+            return rowLess(row, m_rows[static_cast<std::size_t>(other)], *columns);
+        });
+        position = static_cast<std::size_t>(it - m_view.begin());
+    }
+    if (m_watch.disabled > 0) {
+        beginReset();
+    } else {
+        const std::vector<Observer*> observers = m_watch.observers;
+        for (Observer* o : observers) {
+            o->rowAboutToBeInserted(static_cast<int>(position));
+        }
+    }
     m_rows.push_back(std::move(row));
-    rebuildView();
-    endReset();
+    m_view.insert(m_view.begin() + static_cast<std::ptrdiff_t>(position), added);
+    if (m_watch.disabled > 0) {
+        endReset();
+    } else {
+        const std::vector<Observer*> observers = m_watch.observers;
+        for (Observer* o : observers) {
+            o->rowInserted();
+        }
+    }
 }
 
 QString MemoryTable::value(int row, const QString& field) const {
@@ -225,21 +265,17 @@ void MemoryTable::rebuildView() {
             m_view.push_back(static_cast<int>(i));
         }
     }
-    const auto it = m_indexName.isEmpty() ? m_indexes.end() : m_indexes.find(m_indexName.toUpper());
-    if (it != m_indexes.end()) {
-        const std::vector<int>& columns = it->second;
+    if (const std::vector<int>* columns = activeIndex()) {
         std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-            for (int c : columns) {
-                const int cmp =
-                    QString::compare(m_rows[static_cast<std::size_t>(a)][static_cast<std::size_t>(c)],
-                                     m_rows[static_cast<std::size_t>(b)][static_cast<std::size_t>(c)]);
-                if (cmp != 0) {
-                    return cmp < 0;
-                }
-            }
-            return false;
+            return rowLess(m_rows[static_cast<std::size_t>(a)], m_rows[static_cast<std::size_t>(b)],
+                           *columns);
         });
     }
+}
+
+const std::vector<int>* MemoryTable::activeIndex() const {
+    const auto it = m_indexName.isEmpty() ? m_indexes.end() : m_indexes.find(m_indexName.toUpper());
+    return it != m_indexes.end() ? &it->second : nullptr;
 }
 
 void MemoryTable::save(QIODevice& device) const {

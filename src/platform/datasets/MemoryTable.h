@@ -34,6 +34,10 @@ public:
         virtual void tableReset() = 0;
         // Values of the rows first..last changed; they kept their places.
         virtual void rowsChanged(int first, int last) = 0;
+        // An appended row is about to take this place, the rows from there
+        // on moving down one; and has taken it.
+        virtual void rowAboutToBeInserted(int row) = 0;
+        virtual void rowInserted() = 0;
     };
 
     void addObserver(Observer* observer);
@@ -83,6 +87,7 @@ public:
 
 private:
     void rebuildView();
+    const std::vector<int>* activeIndex() const;
     void beginReset();
     void endReset();
     void changedRow(int row);

@@ -76,3 +76,11 @@ void LogTableModel::tableReset() {
 void LogTableModel::rowsChanged(int first, int last) {
     Q_EMIT dataChanged(index(first, 0), index(last, columns() - 1), {Qt::DisplayRole});
 }
+
+void LogTableModel::rowAboutToBeInserted(int row) {
+    beginInsertRows(QModelIndex(), row, row);
+}
+
+void LogTableModel::rowInserted() {
+    endInsertRows();
+}

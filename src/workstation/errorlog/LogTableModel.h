@@ -28,6 +28,8 @@ private:
     void tableAboutToReset() override;
     void tableReset() override;
     void rowsChanged(int first, int last) override;
+    void rowAboutToBeInserted(int row) override;
+    void rowInserted() override;
 
     platform::data::MemoryTable& m_log;
 };
