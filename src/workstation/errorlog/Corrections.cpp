@@ -15,6 +15,10 @@ const QString kErro = QStringLiteral("ERRO");
 const QString kCorrigir = QStringLiteral("CORRIGIR");
 const QString kOk = QStringLiteral("OK");
 const QString kFalhou = QStringLiteral("XX");
+// The log's fields of the attachment row and of its record: TAB_FIL_LOG,
+// CHV_FIL_LOG, REG_FIL_LOG and the same with PAI.
+const QString kChild = QStringLiteral("FIL");
+const QString kParent = QStringLiteral("PAI");
 
 const QString kConfirmacao =
     QStringLiteral("Este procedimento irá ignorar todos os registros marcados.\r"
@@ -48,6 +52,21 @@ QString Corrections::updateStatement(const QString& table, const QString& condit
     return QStringLiteral("UPDATE ") + table + QStringLiteral(" ") + QStringLiteral("SET ") +
            QStringLiteral("  COD_IMP_ARQ = 999999 ") + QStringLiteral("WHERE ") +
            QStringLiteral("  COD_IMP_ARQ IS NULL ") + condition;
+}
+
+QString Corrections::rowCondition(int row, const QString& side) const {
+    return keyCondition(value(row, QStringLiteral("CHV_%1_LOG").arg(side)),
+                        value(row, QStringLiteral("REG_%1_LOG").arg(side)));
+}
+
+QString Corrections::rowStatement(int row, const QString& side) const {
+    return updateStatement(value(row, QStringLiteral("TAB_%1_LOG").arg(side)),
+                           QStringLiteral("  AND ") + rowCondition(row, side));
+}
+
+QString Corrections::batchStatement(const QString& table, const QStringList& conditions) {
+    return updateStatement(table, QStringLiteral("  AND (") + conditions.join(QStringLiteral("  OR ")) +
+                                      QLatin1Char(')'));
 }
 
 bool Corrections::hasRows() const {
@@ -129,17 +148,9 @@ void Corrections::resolveRowByRow() {
             continue;
         }
         m_busy(true);
-        bool ran = m_dm.ExecSQLPrin(updateStatement(
-            value(row, QStringLiteral("TAB_FIL_LOG")),
-            QStringLiteral("  AND ") + keyCondition(value(row, QStringLiteral("CHV_FIL_LOG")),
-                                                    value(row, QStringLiteral("REG_FIL_LOG")))));
         // A child row that could not be marked leaves its parent alone.
-        if (ran) {
-            ran = m_dm.ExecSQLPrin(updateStatement(
-                value(row, QStringLiteral("TAB_PAI_LOG")),
-                QStringLiteral("  AND ") + keyCondition(value(row, QStringLiteral("CHV_PAI_LOG")),
-                                                        value(row, QStringLiteral("REG_PAI_LOG")))));
-        }
+        const bool ran =
+            m_dm.ExecSQLPrin(rowStatement(row, kChild)) && m_dm.ExecSQLPrin(rowStatement(row, kParent));
         m_busy(false);
         setStatus(row, ran ? kOk : kFalhou);
     }
@@ -152,15 +163,9 @@ void Corrections::resolveGrouped() {
     auto close = [&] {
         if (!batch.rows.empty()) {
             m_busy(true);
-            const bool child = m_dm.ExecSQLPrin(
-                updateStatement(batch.childTable, QStringLiteral("  AND (") +
-                                                      batch.childConditions.join(QStringLiteral("  OR ")) +
-                                                      QLatin1Char(')')));
+            const bool child = m_dm.ExecSQLPrin(batchStatement(batch.childTable, batch.childConditions));
             // The parent statement runs whatever the child one gave.
-            const bool parent = m_dm.ExecSQLPrin(
-                updateStatement(batch.parentTable, QStringLiteral("  AND (") +
-                                                       batch.parentConditions.join(QStringLiteral("  OR ")) +
-                                                       QLatin1Char(')')));
+            const bool parent = m_dm.ExecSQLPrin(batchStatement(batch.parentTable, batch.parentConditions));
             m_busy(false);
             // Its rows are marked by what the statements gave, as one by
             // one: a batch that failed must not show as resolved.
@@ -176,10 +181,8 @@ void Corrections::resolveGrouped() {
         if (value(row, kTIPO_LOG) == kCorrigir) {
             batch.childTable = value(row, tabFil);
             batch.parentTable = value(row, tabPai);
-            batch.childConditions.append(keyCondition(value(row, QStringLiteral("CHV_FIL_LOG")),
-                                                      value(row, QStringLiteral("REG_FIL_LOG"))));
-            batch.parentConditions.append(keyCondition(value(row, QStringLiteral("CHV_PAI_LOG")),
-                                                       value(row, QStringLiteral("REG_PAI_LOG"))));
+            batch.childConditions.append(rowCondition(row, kChild));
+            batch.parentConditions.append(rowCondition(row, kParent));
             batch.rows.push_back(row);
         }
         const int next = row + 1;

@@ -52,6 +52,11 @@ public:
 private:
     bool hasRows() const;
     QString value(int row, const QString& field) const;
+    // One row's key condition, and its statement, for its child ("FIL") or
+    // parent ("PAI") row.
+    QString rowCondition(int row, const QString& side) const;
+    QString rowStatement(int row, const QString& side) const;
+    static QString batchStatement(const QString& table, const QStringList& conditions);
     void setStatus(int row, const QString& status);
     void resolveRowByRow();
     void resolveGrouped();
