@@ -357,6 +357,11 @@ ResultLog& TFPrin::resultado() {
     return *m_resultado;
 }
 
+ImportRun& TFPrin::importacao() {
+    resultado();
+    return *m_importacao;
+}
+
 Corrections& TFPrin::correcoes() {
     if (!m_correcoes) {
         m_correcoes = std::make_unique<Corrections>(m_dm, m_dm.msg, CdsLog, m_contexto.vArquivoLog,
