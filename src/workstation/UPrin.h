@@ -98,8 +98,6 @@ public:
 
     // Applies the error-log columns (widths, the hidden date) to DBGrid1.
     void configuraColunasDBGrid1();
-    // The status pictures of the error-log grid.
-    const StatusIcons IMG;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -200,6 +198,8 @@ private:
     std::unique_ptr<JanelaImportacao> m_janelaImportacao;
     std::unique_ptr<ResultLog> m_resultado;
     std::unique_ptr<ImportRun> m_importacao;
+    // The status pictures of the error-log grid.
+    const StatusIcons IMG;
     // The grid's view of CdsLog; it must go before the log it watches.
     std::unique_ptr<LogTableModel> m_modeloLog;
     std::unique_ptr<Corrections> m_correcoes;
