@@ -1,7 +1,7 @@
 // The corrections tab on large error logs, measured on a Firebird server of
 // this machine.
 //
-//   bench_corrections --port P --work DIR [--sizes 10000,100000]
+//   bench_corrections --port P --work DIR [--sizes 10000,100000] [--row-by-row no]
 //       For each size N: a main database whose N attachment rows of one
 //       child table (AG_ANEXOS_SS) belong to N/4 records of one parent table
 //       (AG_CADSS), and an error log of N rows naming them, loaded as
@@ -10,7 +10,9 @@
 //       change; the time of "Resolver Erros" with every row marked, grouped
 //       and row by row, with the statements each sent; and the cost per row
 //       at each size (aim: "Marcar todos" and the grouped resolution flat,
-//       largest/smallest at most 1.3).
+//       largest/smallest at most 1.3). Each figure is the best of a few
+//       repetitions. "--row-by-row no" leaves out the row-by-row resolution
+//       (about 10 minutes at 100,000 rows).
 //
 // The key conditions compare each table's key expression with a text. The
 // product's tables have no index on those expressions, so on a table of N
@@ -148,7 +150,7 @@ void writeLog(const QString& path, int n) {
 }
 
 struct Resolution {
-    double seconds = 0;
+    double seconds = 0; // the best of the repetitions
     int statements = 0;
     bool complete = false;
 };
@@ -156,7 +158,8 @@ struct Resolution {
 struct SizeResult {
     int n = 0;
     double loadSeconds = 0;
-    double markAllSeconds = 0;
+    double firstMarkSeconds = 0; // the first click, which drops the texts the file was loaded with
+    double markAllSeconds = 0;   // the best of the clicks after it
     int gridNotices = 0;
     Resolution grouped;
     Resolution rowByRow;
@@ -170,7 +173,12 @@ double usEach(double seconds, int n) {
     return 1e6 * seconds / n;
 }
 
-SizeResult measure(const QString& work, int port, int n) {
+// The machine is shared and the server's share varies from run to run: each
+// figure is the best of a few repetitions.
+constexpr int kMarkRepetitions = 7;
+constexpr int kGroupedRepetitions = 3;
+
+SizeResult measure(const QString& work, int port, int n, bool rowByRow) {
     const QString root = work + QStringLiteral("/corrections-%1/").arg(n);
     QDir(root).removeRecursively();
     QDir().mkpath(root + QStringLiteral("QMT_DADOS"));
@@ -237,18 +245,40 @@ SizeResult measure(const QString& work, int port, int n) {
         res.complete = ok == n && marked(database, QStringLiteral("AG_ANEXOS_SS")) == n &&
                        marked(database, QStringLiteral("AG_CADSS")) == n / 4;
         QApplication::processEvents();
+        resetMarkers(database);
         return res;
     };
 
-    r.markAllSeconds = markAll();
+    r.firstMarkSeconds = markAll();
     r.gridNotices = notices;
-    r.grouped = resolve(true);
-    resetMarkers(database);
-    markAll();
-    r.rowByRow = resolve(false);
+    r.markAllSeconds = r.firstMarkSeconds;
+    for (int i = 0; i < kMarkRepetitions; ++i) {
+        corrections.checkTodosClick(false);
+        r.markAllSeconds = std::min(r.markAllSeconds, markAll());
+    }
+    for (int i = 0; i < kGroupedRepetitions; ++i) {
+        markAll();
+        const Resolution once = resolve(true);
+        if (i == 0 || once.seconds < r.grouped.seconds) {
+            r.grouped = once;
+        }
+        r.grouped.complete = r.grouped.complete && once.complete;
+    }
+    if (rowByRow) {
+        markAll();
+        r.rowByRow = resolve(false);
+    }
     tdm.Conexao.close();
     QDir(root).removeRecursively();
     return r;
+}
+
+void report(const QString& mode, const Resolution& r, int n) {
+    say(QStringLiteral("  Resolver Erros, %1 %2 s, %3 us per row, %4 statements (%5 per 100 rows)%6")
+            .arg(mode, fixed(r.seconds, 2), fixed(usEach(r.seconds, n), 1))
+            .arg(r.statements)
+            .arg(fixed(100.0 * r.statements / n, 1),
+                 r.complete ? QString() : QStringLiteral(" (NOT ALL ROWS RESOLVED)")));
 }
 
 } // namespace
@@ -261,12 +291,15 @@ int main(int argc, char** argv) {
     int port = 0;
     QString work;
     QList<int> sizes = {10000, 100000};
+    bool rowByRow = true;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--port")) {
             port = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--work")) {
             work = args[i + 1];
+        } else if (args[i] == QLatin1String("--row-by-row")) {
+            rowByRow = args[i + 1] != QLatin1String("no");
         } else if (args[i] == QLatin1String("--sizes")) {
             sizes.clear();
             for (const QString& s : args[i + 1].split(QLatin1Char(','))) {
@@ -275,27 +308,25 @@ int main(int argc, char** argv) {
         }
     }
     if (port <= 0 || work.isEmpty()) {
-        say(QStringLiteral("usage: bench_corrections --port P --work DIR [--sizes 10000,100000]"));
+        say(QStringLiteral(
+            "usage: bench_corrections --port P --work DIR [--sizes 10000,100000] [--row-by-row no]"));
         return 2;
     }
     std::vector<SizeResult> results;
     try {
         for (const int n : sizes) {
-            const SizeResult r = measure(work, port, n);
+            const SizeResult r = measure(work, port, n, rowByRow);
             say(QStringLiteral("N = %1 log rows over 1 child and 1 parent table (log loaded in %2 s)")
                     .arg(n)
                     .arg(fixed(r.loadSeconds, 2)));
-            say(QStringLiteral("  Marcar todos:               %1 s, %2 us per row, grid told %3 time(s)")
-                    .arg(fixed(r.markAllSeconds, 3), fixed(usEach(r.markAllSeconds, n), 2))
+            say(QStringLiteral("  Marcar todos: %1 us per row (the first click %2 us per row), grid told "
+                               "%3 time(s)")
+                    .arg(fixed(usEach(r.markAllSeconds, n), 3), fixed(usEach(r.firstMarkSeconds, n), 3))
                     .arg(r.gridNotices));
-            say(QStringLiteral("  Resolver Erros, grouped:    %1 s, %2 us per row, %3 statements%4")
-                    .arg(fixed(r.grouped.seconds, 2), fixed(usEach(r.grouped.seconds, n), 1))
-                    .arg(r.grouped.statements)
-                    .arg(r.grouped.complete ? QString() : QStringLiteral(" (NOT ALL ROWS RESOLVED)")));
-            say(QStringLiteral("  Resolver Erros, row by row: %1 s, %2 us per row, %3 statements%4")
-                    .arg(fixed(r.rowByRow.seconds, 2), fixed(usEach(r.rowByRow.seconds, n), 1))
-                    .arg(r.rowByRow.statements)
-                    .arg(r.rowByRow.complete ? QString() : QStringLiteral(" (NOT ALL ROWS RESOLVED)")));
+            report(QStringLiteral("grouped:   "), r.grouped, n);
+            if (rowByRow) {
+                report(QStringLiteral("row by row:"), r.rowByRow, n);
+            }
             results.push_back(r);
         }
     } catch (const std::exception& e) {
@@ -309,17 +340,17 @@ int main(int argc, char** argv) {
             return usEach(b, large.n) / usEach(a, small.n);
         };
         const double markRatio = ratio(small.markAllSeconds, large.markAllSeconds);
-        const double groupedRatio = ratio(small.grouped.seconds, large.grouped.seconds);
-        const double rowRatio = ratio(small.rowByRow.seconds, large.rowByRow.seconds);
         say(QStringLiteral("Cost per row, N = %1 against N = %2 (aim: at most %3):")
                 .arg(large.n)
                 .arg(small.n)
                 .arg(kFlatAim));
-        say(QStringLiteral("  Marcar todos %1, grouped %2, row by row %3 (no aim)")
-                .arg(fixed(markRatio, 2), fixed(groupedRatio, 2), fixed(rowRatio, 2)));
-        say(QStringLiteral("  statements per 100 rows, grouped: %1; row by row: %2")
-                .arg(fixed(100.0 * large.grouped.statements / large.n, 1),
-                     fixed(100.0 * large.rowByRow.statements / large.n, 1)));
+        say(QStringLiteral("  Marcar todos %1 (the first click %2); grouped %3")
+                .arg(fixed(markRatio, 2), fixed(ratio(small.firstMarkSeconds, large.firstMarkSeconds), 2),
+                     fixed(ratio(small.grouped.seconds, large.grouped.seconds), 2)));
+        if (rowByRow) {
+            say(QStringLiteral("  row by row %1 (no aim)")
+                    .arg(fixed(ratio(small.rowByRow.seconds, large.rowByRow.seconds), 2)));
+        }
     }
     return 0;
 }
