@@ -41,11 +41,11 @@ void RowIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int 
     }
     const QPoint c = rect.center();
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setClipping(false);
+    // The header's own drawing leaves a clip on the painter that shuts the
+    // mark out; the mark is clipped to its section instead.
+    painter->setClipRect(rect);
     painter->setPen(Qt::NoPen);
     painter->setBrush(Qt::black);
-    painter->setOpacity(1.0);
     painter->drawPolygon(QPolygon({c + QPoint(-2, -4), c + QPoint(2, 0), c + QPoint(-2, 4)}));
     painter->restore();
 }
