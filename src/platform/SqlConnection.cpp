@@ -127,9 +127,13 @@ auto SqlConnection::withReconnect(Run&& run) -> decltype(run()) {
     return run();
 }
 
-qint64 SqlConnection::execute(const QString& sql, const fb::Params& params) {
-    return withReconnect([&] {
-        return inTransaction() ? m_transaction->execute(sql, params) : m_connection.execute(sql, params);
+void SqlConnection::execute(const QString& sql, const fb::Params& params) {
+    withReconnect([&] {
+        if (inTransaction()) {
+            m_transaction->execute(sql, params);
+        } else {
+            m_connection.execute(sql, params);
+        }
     });
 }
 

@@ -44,6 +44,7 @@ public:
 
 private:
     friend class Statement;
+    friend class Transaction;
     explicit Cursor(std::shared_ptr<detail::CursorState> state);
 
     std::shared_ptr<detail::CursorState> m_state;
@@ -68,8 +69,11 @@ public:
     const Columns& columns() const;
     bool returnsRows() const;
 
-    // Runs the statement; the number of rows inserted, updated or deleted.
-    qint64 execute(Transaction& transaction, const Params& params = {});
+    // Runs the statement.
+    void execute(Transaction& transaction, const Params& params = {});
+    // Runs it and asks the server how many rows it inserted, updated or
+    // deleted: one exchange more, for callers that use the number.
+    qint64 executeCounted(Transaction& transaction, const Params& params = {});
     // Every row of a select, or the single row of RETURNING or EXECUTE
     // PROCEDURE, fetched into memory with blob contents.
     RowSet select(Transaction& transaction, const Params& params = {});
