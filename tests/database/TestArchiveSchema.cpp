@@ -121,22 +121,26 @@ TEST(ArchiveSchema, TheLookUpIndicesAreMadeOnceAndComeBackWhenDropped) {
         QStringList columns;
     };
     const Case cases[] = {
-        {QStringLiteral("IX_FT_IMAGENS_CHAVE_FORM"), QStringLiteral("FT_IMAGENS"),
+        {QStringLiteral("IX_FT_IMAGENS_CHAVE_FORM"),
+         QStringLiteral("FT_IMAGENS"),
          {QStringLiteral("CHAVE_KVR_IMG"), QStringLiteral("FORM_IMG")}},
-        {QStringLiteral("IX_FT_DOCUMENTOS_CHAVE_FORM"), QStringLiteral("FT_DOCUMENTOS"),
+        {QStringLiteral("IX_FT_DOCUMENTOS_CHAVE_FORM"),
+         QStringLiteral("FT_DOCUMENTOS"),
          {QStringLiteral("CHAVE_KVR_DOC"), QStringLiteral("FORM_DOC")}},
     };
     // The indices of a table that begin with the key text column.
     const auto lookUpIndices = [&](const Case& c) {
-        return names(db, QStringLiteral("SELECT I.RDB$INDEX_NAME FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S "
-                                        "ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = "
-                                        "'%1' AND S.RDB$FIELD_POSITION = 0 AND S.RDB$FIELD_NAME = '%2'")
-                             .arg(c.table, c.columns.first()));
+        return names(db,
+                     QStringLiteral("SELECT I.RDB$INDEX_NAME FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S "
+                                    "ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = "
+                                    "'%1' AND S.RDB$FIELD_POSITION = 0 AND S.RDB$FIELD_NAME = '%2'")
+                         .arg(c.table, c.columns.first()));
     };
     const auto segments = [&](const Case& c) {
-        return names(db, QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = "
-                                        "'%1' ORDER BY RDB$FIELD_POSITION")
-                             .arg(c.index));
+        return names(db,
+                     QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = "
+                                    "'%1' ORDER BY RDB$FIELD_POSITION")
+                         .arg(c.index));
     };
     for (int run = 0; run < 2; ++run) {
         if (run > 0) {

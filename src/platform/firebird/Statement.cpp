@@ -125,8 +125,8 @@ RowSet Statement::select(Transaction& transaction, const Params& params) {
 Cursor Statement::open(Transaction& transaction, const Params& params, BlobFetch blobs) {
     return detail::guard([&] {
         detail::StatementState& state = requireState(m_state);
-        return Cursor(
-            detail::openCursor(m_state, transactionFor(state, transaction), params, blobs == BlobFetch::Content));
+        return Cursor(detail::openCursor(m_state, transactionFor(state, transaction), params,
+                                         blobs == BlobFetch::Content));
     });
 }
 
@@ -142,16 +142,17 @@ std::shared_ptr<StatementState> prepare(TransactionState& transaction, const QSt
     auto state = std::make_shared<StatementState>();
     state->attachment = transaction.attachment;
     countRoundTrip();
-    state->statement = attachment->prepare(status.throwing(), tra, static_cast<unsigned>(text.size()),
-                                           text.constData(), SQL_DIALECT_V6,
-                                           Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    state->statement =
+        attachment->prepare(status.throwing(), tra, static_cast<unsigned>(text.size()), text.constData(),
+                            SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     state->type = state->statement->getType(status.throwing());
     switch (state->type) {
     case isc_info_sql_stmt_start_trans:
     case isc_info_sql_stmt_commit:
     case isc_info_sql_stmt_rollback:
         // They would end or replace a transaction behind its guard.
-        throw FbError::client(QStringLiteral("Transactions are started and ended through Transaction, not SQL"));
+        throw FbError::client(
+            QStringLiteral("Transactions are started and ended through Transaction, not SQL"));
     default:
         break;
     }
@@ -248,7 +249,8 @@ std::shared_ptr<CursorState> openCursor(const std::shared_ptr<StatementState>& s
                                         bool readBlobContent) {
     StatementState& state = *statement;
     if (!state.hasCursor)
-        throw FbError::client(QStringLiteral("The statement returns no cursor; run it with execute or select"));
+        throw FbError::client(
+            QStringLiteral("The statement returns no cursor; run it with execute or select"));
     Firebird::IStatement* handle = state.require();
     InputMessage input = buildInput(state, transaction, params);
     auto cursor = std::make_shared<CursorState>();

@@ -72,7 +72,8 @@ TEST_F(FirebirdTest, KeyViolationCarriesItsCodeAndLeavesTheTransactionUsable) {
 
 TEST_F(FirebirdTest, StatementsOutsideATransactionCommitByThemselves) {
     Connection connection = createDatabase();
-    EXPECT_EQ(connection.executeCounted(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)")), 0);
+    EXPECT_EQ(connection.executeCounted(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)")),
+              0);
     EXPECT_EQ(connection.executeCounted(QStringLiteral("INSERT INTO T VALUES (1)")), 1);
     EXPECT_THROW(connection.executeCounted(QStringLiteral("INSERT INTO T VALUES (1)")), FbError);
 
