@@ -119,7 +119,7 @@ RowSet Connection::select(const QString& sql, const Params& params) {
             statement = detail::cachedStatement(reading, sql);
             if (statement->type != isc_info_sql_stmt_select)
                 return std::optional<RowSet>();
-            return std::optional<RowSet>(detail::selectRows(statement, reading, params));
+            return std::optional<RowSet>(detail::selectRows(statement, reading, params, BlobFetch::Deferred));
         });
         if (rows)
             return std::move(*rows);

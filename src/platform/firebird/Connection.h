@@ -55,6 +55,8 @@ public:
     // transaction refuses as an update) runs in its own transaction that
     // commits, and so does one that reads the monitoring tables (MON$),
     // whose snapshot is taken once per transaction.
+    // In the kept transaction, binary blobs come deferred (see BlobFetch):
+    // their content is read when asked for, while the connection lasts.
     RowSet select(const QString& sql, const Params& params = {});
 
 private:

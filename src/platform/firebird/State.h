@@ -9,6 +9,7 @@
 
 #include "platform/firebird/Api.h"
 #include "platform/firebird/Row.h"
+#include "platform/firebird/Statement.h"
 #include "platform/firebird/Value.h"
 
 #include <QByteArrayView>
@@ -140,19 +141,18 @@ qint64 affectedRows(StatementState& statement);
 // Every row of a select (or the single row of RETURNING or EXECUTE
 // PROCEDURE), with blob contents.
 RowSet selectRows(const std::shared_ptr<StatementState>& statement, TransactionState& transaction,
-                  const Params& params);
+                  const Params& params, BlobFetch blobs = BlobFetch::Content);
 // The next row into row; false, with the cursor closed, after the last one.
 bool fetch(CursorState& cursor, Row& row);
 std::shared_ptr<CursorState> openCursor(const std::shared_ptr<StatementState>& statement,
-                                        TransactionState& transaction, const Params& params,
-                                        bool readBlobContent);
+                                        TransactionState& transaction, const Params& params, BlobFetch blobs);
 
 struct CursorState {
     std::shared_ptr<StatementState> statement;
     std::shared_ptr<TransactionState> transaction;
     Firebird::IResultSet* resultSet = nullptr;
     std::vector<unsigned char> buffer;
-    bool readBlobContent = true;
+    BlobFetch blobs = BlobFetch::Content;
 
     CursorState() = default;
     CursorState(const CursorState&) = delete;

@@ -125,8 +125,7 @@ RowSet Statement::select(Transaction& transaction, const Params& params) {
 Cursor Statement::open(Transaction& transaction, const Params& params, BlobFetch blobs) {
     return detail::guard([&] {
         detail::StatementState& state = requireState(m_state);
-        return Cursor(detail::openCursor(m_state, transactionFor(state, transaction), params,
-                                         blobs == BlobFetch::Content));
+        return Cursor(detail::openCursor(m_state, transactionFor(state, transaction), params, blobs));
     });
 }
 
@@ -182,7 +181,7 @@ bool fetch(CursorState& state, Row& row) {
         return false;
     }
     row = Row(state.statement->columns,
-              decodeRow(*state.statement, state.buffer.data(), *state.transaction, state.readBlobContent));
+              decodeRow(*state.statement, state.buffer.data(), *state.transaction, state.blobs));
     return true;
 }
 
@@ -217,10 +216,10 @@ qint64 affectedRows(StatementState& state) {
 }
 
 RowSet selectRows(const std::shared_ptr<StatementState>& statement, TransactionState& transaction,
-                  const Params& params) {
+                  const Params& params, BlobFetch blobs) {
     StatementState& state = *statement;
     if (state.hasCursor) {
-        const std::shared_ptr<CursorState> cursor = openCursor(statement, transaction, params, true);
+        const std::shared_ptr<CursorState> cursor = openCursor(statement, transaction, params, blobs);
         QList<Row> rows;
         Row row;
         while (fetch(*cursor, row))
@@ -240,13 +239,13 @@ RowSet selectRows(const std::shared_ptr<StatementState>& statement, TransactionS
     countRoundTrip();
     handle->execute(status.throwing(), transaction.require(), input.metadata.get(), input.buffer.data(),
                     state.output.get(), output.data());
-    Row row(state.columns, decodeRow(state, output.data(), transaction, true));
+    Row row(state.columns, decodeRow(state, output.data(), transaction, blobs));
     return RowSet(state.columns, {std::move(row)});
 }
 
 std::shared_ptr<CursorState> openCursor(const std::shared_ptr<StatementState>& statement,
                                         TransactionState& transaction, const Params& params,
-                                        bool readBlobContent) {
+                                        BlobFetch blobs) {
     StatementState& state = *statement;
     if (!state.hasCursor)
         throw FbError::client(
@@ -257,7 +256,7 @@ std::shared_ptr<CursorState> openCursor(const std::shared_ptr<StatementState>& s
     cursor->statement = statement;
     cursor->transaction = transaction.shared_from_this();
     cursor->buffer.assign(state.outputLength, 0);
-    cursor->readBlobContent = readBlobContent;
+    cursor->blobs = blobs;
     Status status;
     countRoundTrip();
     cursor->resultSet = handle->openCursor(status.throwing(), transaction.require(), input.metadata.get(),

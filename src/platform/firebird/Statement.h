@@ -18,8 +18,11 @@ struct CursorState;
 
 // What a cursor gives for a blob column: its whole content (Text for a text
 // blob, Bytes for the others) or its id, for a caller that streams large
-// contents with readBlob().
-enum class BlobFetch { Content, Id };
+// contents with readBlob(). Deferred reads text blobs at once but gives the
+// others as Bytes values that read their content each time it is asked
+// for, while the transaction lasts: rows fetched whole then hold no
+// pictures.
+enum class BlobFetch { Content, Id, Deferred };
 
 // Rows of an open select, fetched one at a time. Move-only; closed by its
 // destructor, at the end of its rows and when its transaction ends.

@@ -77,8 +77,7 @@ RowSet Transaction::select(const QString& sql, const Params& params) {
 Cursor Transaction::open(const QString& sql, const Params& params, BlobFetch blobs) {
     return detail::guard([&] {
         detail::TransactionState& state = TransactionAccess::state(*this);
-        return Cursor(detail::openCursor(detail::cachedStatement(state, sql), state, params,
-                                         blobs == BlobFetch::Content));
+        return Cursor(detail::openCursor(detail::cachedStatement(state, sql), state, params, blobs));
     });
 }
 
