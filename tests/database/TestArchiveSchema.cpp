@@ -144,7 +144,7 @@ TEST(ArchiveSchema, TheLookUpIndicesAreMadeOnceAndComeBackWhenDropped) {
     };
     for (int run = 0; run < 2; ++run) {
         if (run > 0) {
-            EXPECT_TRUE(DMArq->AtualizarBanco());
+            EXPECT_TRUE(env.dmArq.AtualizarBanco());
         }
         for (const Case& c : cases) {
             SCOPED_TRACE(c.index.toStdString() + " after run " + std::to_string(run + 1));
@@ -155,8 +155,8 @@ TEST(ArchiveSchema, TheLookUpIndicesAreMadeOnceAndComeBackWhenDropped) {
 
     // Unlike a table's blocks, each index has an existence test of its own.
     db.execute(QStringLiteral("DROP INDEX IX_FT_IMAGENS_CHAVE_FORM"));
-    DMArq->ConARQ.close();
-    EXPECT_TRUE(DMArq->AtualizarBanco());
+    env.dmArq.ConARQ.close();
+    EXPECT_TRUE(env.dmArq.AtualizarBanco());
     EXPECT_EQ(lookUpIndices(cases[0]), QStringList{cases[0].index});
     EXPECT_EQ(lookUpIndices(cases[1]), QStringList{cases[1].index});
 }
