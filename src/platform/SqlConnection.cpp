@@ -128,6 +128,9 @@ auto SqlConnection::withReconnect(Run&& run) -> decltype(run()) {
 }
 
 void SqlConnection::execute(const QString& sql, const fb::Params& params) {
+    if (m_executeObserver) {
+        m_executeObserver(sql);
+    }
     withReconnect([&] {
         if (inTransaction()) {
             m_transaction->execute(sql, params);
