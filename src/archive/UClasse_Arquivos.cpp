@@ -89,7 +89,7 @@ QVariant asDate(const QVariant& value) {
             return d;
         }
     }
-    throw ErroTexto(QStringLiteral("'%1' is not a valid date").arg(t));
+    throw ErroConversao(t, ErroConversao::Tipo::Data);
 }
 
 // A value for a text column: handed over as it came.

@@ -59,6 +59,7 @@ void Tdm::dspAUXUpdateError(const QString& mensagem) {
 
 void Tdm::abreCdsAux() {
     cdsAux = Conexao.select(sqlAUXCommandText);
+    cdsAux.setName(QStringLiteral("cdsAux"));
 }
 
 void Tdm::fechaCdsAux() {

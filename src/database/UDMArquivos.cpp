@@ -149,7 +149,8 @@ platform::fb::Value toParam(const platform::data::StatementParam& param,
 TDMArq::TDMArq()
     : FT_IMAGENS(QStringLiteral("select * from FT_IMAGENS where INDICE_IMG = :ID")),
       FT_DOCUMENTO(QStringLiteral("select * from FT_DOCUMENTOS where INDICE_DOC = :ID")),
-      cdsFT_IMAGENS(imageFields()), cdsFT_DOCUMENTO(documentFields()) {
+      cdsFT_IMAGENS(imageFields(), QStringLiteral("cdsFT_IMAGENS")),
+      cdsFT_DOCUMENTO(documentFields(), QStringLiteral("cdsFT_DOCUMENTO")) {
     ConARQ.setBeforeConnect([this](platform::SqlConnection& sender) { ConARQBeforeConnect(sender); });
     cdsFT_IMAGENS.setTableName(QStringLiteral("FT_IMAGENS"));
     cdsFT_DOCUMENTO.setTableName(QStringLiteral("FT_DOCUMENTOS"));
@@ -208,7 +209,8 @@ bool TDMArq::ExecSQLArq(const QString& varSQL) {
     }
 }
 
-void TDMArq::openChain(platform::data::ChangeBuffer& buffer, const QString& commandText) {
+void TDMArq::openChain(platform::data::ChangeBuffer& buffer, const QString& dataset,
+                       const QString& commandText) {
     buffer.close();
     // The chain's own query has an ID parameter that is never given a value,
     // so it matches no row.
@@ -223,7 +225,7 @@ void TDMArq::openChain(platform::data::ChangeBuffer& buffer, const QString& comm
     for (const FieldDef& f : buffer.fields()) {
         const qsizetype index = rows.columns().indexOf(f.name);
         if (index < 0) {
-            throw platform::fb::FbError::client(QStringLiteral("Field '%1' not found").arg(f.name));
+            throw platform::data::DatabaseError::fieldNotFound(dataset, f.name);
         }
         columns.push_back(index);
     }
@@ -239,10 +241,10 @@ void TDMArq::openChain(platform::data::ChangeBuffer& buffer, const QString& comm
 }
 
 void TDMArq::abreFT_IMAGENS() {
-    openChain(cdsFT_IMAGENS, FT_IMAGENS);
+    openChain(cdsFT_IMAGENS, QStringLiteral("FT_IMAGENS"), FT_IMAGENS);
 }
 void TDMArq::abreFT_DOCUMENTO() {
-    openChain(cdsFT_DOCUMENTO, FT_DOCUMENTO);
+    openChain(cdsFT_DOCUMENTO, QStringLiteral("FT_DOCUMENTO"), FT_DOCUMENTO);
 }
 
 int TDMArq::applyChain(platform::data::ChangeBuffer& buffer) {

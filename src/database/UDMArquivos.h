@@ -57,7 +57,7 @@ private:
     void dspBeforeUpdateRecord(platform::data::ChangeBuffer& buffer, int row, platform::data::UpdateKind kind,
                                const QString& suffix);
     void dspFT_IMAGENSUpdateError(const QString& mensagem);
-    void openChain(platform::data::ChangeBuffer& buffer, const QString& commandText);
+    void openChain(platform::data::ChangeBuffer& buffer, const QString& dataset, const QString& commandText);
     int applyChain(platform::data::ChangeBuffer& buffer);
     bool DomainExist(const QString& nome);
     bool FieldExist(const QString& tabela, const QString& campo);

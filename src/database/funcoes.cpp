@@ -12,8 +12,10 @@
 ErroDiretorio::ErroDiretorio(const QString& pasta)
     : ErroTexto(QStringLiteral("Não é possível criar o diretório: ") + pasta), m_pasta(pasta) {}
 
-ErroConversao::ErroConversao(const QString& texto)
-    : ErroTexto(QLatin1Char('\'') + texto + QStringLiteral("' is not a valid integer value")) {}
+ErroConversao::ErroConversao(const QString& texto, Tipo tipo)
+    : ErroTexto(QLatin1Char('\'') + texto +
+                (tipo == Tipo::Data ? QStringLiteral("' is not a valid date")
+                                    : QStringLiteral("' is not a valid integer value"))) {}
 
 namespace {
 

@@ -31,12 +31,14 @@ private:
     QString m_pasta;
 };
 
-// A text that should have been a whole number was not: "'XX' is not a
-// valid integer value", the words of the class library's own conversion
-// error, so that the operator sees the same message as in the product.
+// A text that should have been a whole number (or a date) was not: "'XX'
+// is not a valid integer value" ("'XX' is not a valid date"), the words of
+// the class library's own conversion error, so that the operator sees the
+// same message as in the product.
 class ErroConversao : public ErroTexto {
 public:
-    explicit ErroConversao(const QString& texto);
+    enum class Tipo { Inteiro, Data };
+    explicit ErroConversao(const QString& texto, Tipo tipo = Tipo::Inteiro);
 };
 
 // The main resolver: reads section "KVR" of "kvr.ini". The code is

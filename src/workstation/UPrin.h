@@ -78,7 +78,7 @@ public:
     void btnDecripClick();
 
     // The error log of the import run, read by the corrections and the report.
-    platform::data::MemoryTable CdsLog;
+    platform::data::MemoryTable CdsLog{QStringLiteral("CdsLog")};
     ResultLog& resultado();
 
     // Applies the error-log columns (titles, widths, the hidden date) to

@@ -137,7 +137,7 @@ TEST(ChangeBuffer, PostRefusesAMissingRequiredValueAndCancelDropsTheAppend) {
     buffer.close();
     buffer.open();
     EXPECT_EQ(buffer.pendingCount(), 0);
-    EXPECT_THROW(buffer.setValue(QStringLiteral("SEQ"), 1), std::logic_error); // not editing
+    EXPECT_THROW(buffer.setValue(QStringLiteral("SEQ"), 1), DatabaseError); // not editing
     buffer.append();
-    EXPECT_THROW(buffer.setValue(QStringLiteral("NAO_EXISTE"), 1), std::invalid_argument);
+    EXPECT_THROW(buffer.setValue(QStringLiteral("NAO_EXISTE"), 1), DatabaseError);
 }

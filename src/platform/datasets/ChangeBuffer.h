@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/datasets/DatabaseError.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QMetaType>
@@ -31,9 +33,9 @@ struct BlobFile {
 enum class UpdateKind { Insert, Modify };
 
 // Raised by post() for a row that cannot be posted; the row stays in edit.
-class PostError : public std::runtime_error {
+class PostError : public DatabaseError {
 public:
-    using std::runtime_error::runtime_error;
+    using DatabaseError::DatabaseError;
 };
 
 // One parameter of a generated statement.
@@ -54,7 +56,8 @@ public:
     using BeforeUpdate = std::function<void(ChangeBuffer& buffer, int row, UpdateKind kind)>;
     using UpdateError = std::function<void(const QString& message, UpdateKind kind)>;
 
-    explicit ChangeBuffer(std::vector<FieldDef> fields);
+    // The name goes before the text of the errors about the dataset itself.
+    explicit ChangeBuffer(std::vector<FieldDef> fields, QString name = {});
 
     const std::vector<FieldDef>& fields() const { return m_fields; }
     int fieldIndex(const QString& name) const; // -1 when unknown
@@ -108,6 +111,7 @@ private:
     static QString quoted(const QString& identifier);
 
     std::vector<FieldDef> m_fields;
+    QString m_name;
     std::vector<Row> m_rows;
     QString m_table;
     BeforeUpdate m_beforeUpdate;
