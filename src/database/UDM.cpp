@@ -3,6 +3,10 @@
 #include "TrataErros.h"
 #include "funcoes.h"
 
+#include "platform/ProgramFolder.h"
+
+#include <QCoreApplication>
+
 Tdm* dm = nullptr;
 
 namespace {
@@ -55,6 +59,16 @@ bool Tdm::TestaConexaoAdmin(const QString& caminho) {
 
 void Tdm::dspAUXUpdateError(const QString& mensagem) {
     TrataErroGravacao(msg, mensagem);
+}
+
+void Tdm::AppException(QObject* /*Sender*/, const std::exception_ptr& E) {
+    ErrosAplicacao(msg, LeDadosFabricante(platform::programFolder() + QStringLiteral("CargaAnexos.ini")),
+                   QCoreApplication::applicationName(),
+                   [this] {
+                       Conexao.close();
+                       Conexao.open();
+                   })
+        .trata(E);
 }
 
 void Tdm::abreCdsAux() {
