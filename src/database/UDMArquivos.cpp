@@ -410,3 +410,15 @@ bool TDMArq::VerSeExisteBancoAnexos() {
         return false;
     }
 }
+
+bool TDMArq::VerificaBancoArquivo(JanelaEspera& espera) {
+    try {
+        espera.mostra(QStringLiteral("Verificando Banco de Anexos..."));
+    } catch (const std::exception&) {
+        espera.libera();
+        return false;
+    }
+    const bool existe = CriouBancoImagem() && VerSeExisteBancoAnexos();
+    espera.libera();
+    return existe;
+}

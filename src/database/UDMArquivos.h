@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JanelaEspera.h"
+
 #include "platform/SqlConnection.h"
 #include "platform/datasets/ChangeBuffer.h"
 
@@ -43,6 +45,10 @@ public:
     bool TableExist(const QString& ATableName);
     bool CriouBancoImagem();
     bool VerSeExisteBancoAnexos();
+    // The two checks above behind a wait form: true when the company's
+    // archive was created and FT_IMAGENS answers. An error while the form
+    // is created or shown frees it and answers false.
+    bool VerificaBancoArquivo(JanelaEspera& espera);
 
     platform::SqlConnection ConARQ;
     QString FT_IMAGENS;   // query text of the image chain's dataset

@@ -390,3 +390,27 @@ QString PegaCaminhoArq(const QString& codigo) {
     garantePasta(pasta);
     return pasta;
 }
+
+namespace {
+
+int posicaoNoEixo(quint8 codigo, int atual, int inicioArea, int extensaoArea, int extensaoForm) {
+    switch (codigo) {
+    case 1:
+        return 0;
+    case 2:
+        return (extensaoArea - extensaoForm) / 2;
+    case 3:
+        return inicioArea + extensaoArea - extensaoForm;
+    default:
+        return atual;
+    }
+}
+
+} // namespace
+
+QPoint PosicaoForm(const QRect& areaTrabalho, const QSize& tamanhoForm, const QPoint& atual,
+                   quint8 horizontal, quint8 vertical) {
+    return {
+        posicaoNoEixo(horizontal, atual.x(), areaTrabalho.x(), areaTrabalho.width(), tamanhoForm.width()),
+        posicaoNoEixo(vertical, atual.y(), areaTrabalho.y(), areaTrabalho.height(), tamanhoForm.height())};
+}
