@@ -40,23 +40,23 @@ void marcaCriacao(ProductEnvironment& env, const QString& valor) {
 TEST(VerificaBancoArquivo, AnswersWhetherTheCompanysArchiveWasCreatedAndAnswers) {
     ProductEnvironment env; // the archive made by CreateDataBase, which marks the company "S"
     EsperaAguarde espera;
-    EXPECT_TRUE(DMArq->VerificaBancoArquivo(espera));
+    EXPECT_TRUE(env.dmArq.VerificaBancoArquivo(espera));
     EXPECT_EQ(frmaguarde, nullptr);
-    EXPECT_TRUE(DMArq->ConARQ.connected()); // the archive was queried
+    EXPECT_TRUE(env.dmArq.ConARQ.connected()); // the archive was queried
 
     // Not created for this company: the archive is not even asked.
     for (const QString& valor : {QStringLiteral("NULL"), QStringLiteral("'s'")}) {
-        DMArq->ConARQ.close();
+        env.dmArq.ConARQ.close();
         marcaCriacao(env, valor);
-        EXPECT_FALSE(DMArq->VerificaBancoArquivo(espera)) << valor.toStdString();
-        EXPECT_FALSE(DMArq->ConARQ.connected()) << valor.toStdString();
+        EXPECT_FALSE(env.dmArq.VerificaBancoArquivo(espera)) << valor.toStdString();
+        EXPECT_FALSE(env.dmArq.ConARQ.connected()) << valor.toStdString();
         EXPECT_EQ(frmaguarde, nullptr);
     }
 
     // The form comes up with its message before the checks and goes after.
     marcaCriacao(env, QStringLiteral("'S'"));
     EsperaGravada gravada;
-    EXPECT_TRUE(DMArq->VerificaBancoArquivo(gravada));
+    EXPECT_TRUE(env.dmArq.VerificaBancoArquivo(gravada));
     EXPECT_EQ(gravada.chamadas, (QStringList{QStringLiteral("mostra Verificando Banco de Anexos..."),
                                              QStringLiteral("libera")}));
 }
@@ -67,12 +67,12 @@ TEST(VerificaBancoArquivo, IsFalseWithTheArchiveMissing) {
     ProductEnvironment env(semArquivo);
     marcaCriacao(env, QStringLiteral("'S'"));
     EsperaAguarde espera;
-    EXPECT_FALSE(DMArq->VerificaBancoArquivo(espera));
+    EXPECT_FALSE(env.dmArq.VerificaBancoArquivo(espera));
     EXPECT_EQ(frmaguarde, nullptr);
 
     EsperaGravada recusada(true);
-    EXPECT_FALSE(DMArq->VerificaBancoArquivo(recusada));
+    EXPECT_FALSE(env.dmArq.VerificaBancoArquivo(recusada));
     EXPECT_EQ(recusada.chamadas, (QStringList{QStringLiteral("mostra Verificando Banco de Anexos..."),
                                               QStringLiteral("libera")}));
-    EXPECT_FALSE(DMArq->ConARQ.connected());
+    EXPECT_FALSE(env.dmArq.ConARQ.connected());
 }
