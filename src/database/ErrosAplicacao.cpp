@@ -295,7 +295,9 @@ void ErrosAplicacao::trataBanco(const QString& texto) {
     } else if (maiusculo.contains(QStringLiteral("UNABLE TO COMPLETE"))) {
         erro(QStringLiteral("Perda de Conexão. Erro : ") + texto + kCr +
              QStringLiteral("Tente Novamente !!!") + kDoisCr + kRepresentante);
-        m_reconecta();
+        if (m_reconecta) {
+            m_reconecta();
+        }
     } else if (maiusculo.contains(QStringLiteral("UNSUPPORTED ON-DISK STRUCTURE"))) {
         erro(QStringLiteral(
                  "A Estrutura do Arquivo do Banco de Dados não é suportada pelo Firebird instalado na "
