@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcutEvent;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
@@ -168,6 +169,8 @@ private:
     // parents, and the window must see it once.
     bool primeiraEntrega(const QObject* receptor) const;
     bool cliqueCancelar();
+    // Alt+I pressing "&Importar" rather than only moving the focus.
+    bool importaPeloAtalho(const QObject* receptor, const QShortcutEvent& atalho);
 
     SeletorPasta m_seletorPasta = &DialogoPasta::escolhe;
     std::unique_ptr<JanelaImportacao> m_janelaImportacao;

@@ -118,6 +118,38 @@ TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
     window.close();
 }
 
+TEST_F(FullRun, AltIStartsTheImportWheneverImportarIsEnabled) {
+    QDir().mkpath(data.attachmentFolder);
+    TFPrin window({QStringLiteral("CargaAnexos")});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Both buttons keep their shared mnemonic.
+    EXPECT_EQ(window.BtnConfirma->text(), QStringLiteral("&Importar"));
+    EXPECT_EQ(window.btnImprimir->text(), QStringLiteral("&Imprimir"));
+
+    // From the window, from each of the two buttons, and again in a row:
+    // every press runs the import.
+    for (QWidget* focus : {static_cast<QWidget*>(&window), static_cast<QWidget*>(window.btnImprimir),
+                           static_cast<QWidget*>(window.BtnConfirma), static_cast<QWidget*>(&window)}) {
+        focus->setFocus();
+        window.MemoReg->clear();
+        QTest::keyClick(&window, Qt::Key_I, Qt::AltModifier);
+        const QString text = log(window);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Data de Inicio: "))) << focus->objectName().toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Importação Finalizada sem Erros!")));
+        EXPECT_TRUE(window.BtnConfirma->isEnabled());
+    }
+    EXPECT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(QLatin1Char('|')).toStdString();
+
+    // A disabled "&Importar" is not run by its key.
+    window.BtnConfirma->setEnabled(false);
+    window.MemoReg->clear();
+    QTest::keyClick(&window, Qt::Key_I, Qt::AltModifier);
+    EXPECT_TRUE(log(window).isEmpty());
+    window.close();
+}
+
 TEST_F(FullRun, TroublesEndTheRunWithInconsistenciesAndAnErrorLog) {
     data.withTroubles = true;
     data.fill(env.main());
