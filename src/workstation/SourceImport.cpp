@@ -156,12 +156,12 @@ void SourceImport::importaRegistro(const platform::fb::Row& row, int& indiceImg,
     // 1 to 3: the file name, its extension and the old folder.
     const QString nomeArq = text(row, "NOME_ARQ");
     const QString nome =
-        RemoveEspacosEsq(RemoveEspacosDir(nomeArq.mid(platform::lastSeparator(nomeArq, true) + 1)));
+        RemoveEspacosEsq(RemoveEspacosDir(nomeArq.mid(platform::lastDataSeparator(nomeArq) + 1)));
     const qsizetype dot = nome.lastIndexOf(QLatin1Char('.'));
     const QString extensao = dot < 0 ? QString() : nome.mid(dot).toLower().remove(QLatin1Char('.')).toUpper();
     const QString caminhoAnt = text(row, "CAMINHO_ANT");
     const QString pastaAntiga =
-        RemoveEspacosEsq(RemoveEspacosDir(caminhoAnt.left(platform::lastSeparator(caminhoAnt, true) + 1)));
+        RemoveEspacosEsq(RemoveEspacosDir(caminhoAnt.left(platform::lastDataSeparator(caminhoAnt) + 1)));
     const QString tabelaPai = text(row, "TABELA_PAI");
 
     // 4. Where the file is: a picture column saved to a temporary copy, the

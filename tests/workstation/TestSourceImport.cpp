@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -69,6 +70,7 @@ protected:
     QString file(const QString& folder, const QString& name,
                  const QByteArray& content = QByteArray("conteudo")) {
         QFile f(folder + name);
+        QDir().mkpath(QFileInfo(f).path());
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
         return folder + name;
@@ -201,6 +203,9 @@ TEST_F(SourceImportTest, FileNamesExtensionsAndClassification) {
         {"x.pn", "x.pn", "==> SUCESSO: Registro PAI OK!"},
         {"musica.mp3", "musica.mp3", "==> ADVERTENCIA: A Extensão \"MP3\" do Arquivo não foi parametrizada!"},
         {"C:\\docs\\pasta\\a.pdf", "a.pdf", "==> SUCESSO: Registro PAI OK!"},
+        // "/" is part of a name written on Windows: a subfolder of the source.
+        {"sub/b.pdf", "sub/b.pdf", "==> SUCESSO: Registro PAI OK!"},
+        {"D:sub\\c.pdf", "c.pdf", "==> SUCESSO: Registro PAI OK!"},
     };
     int cod = 1;
     for (const auto& c : cases) {
@@ -231,15 +236,17 @@ TEST_F(SourceImportTest, FileNamesExtensionsAndClassification) {
 }
 
 TEST_F(SourceImportTest, TheOldFolderIsTheSecondPlaceAndAMissingFileIsAnError) {
+    // The product writes its paths on Windows; the disk reads "\" as "/".
+    const QString antigoProduto = QString(antigo).replace(QLatin1Char('/'), QLatin1Char('\\'));
     parent(10);
-    child(10, 1, QStringLiteral("velho.pdf"), antigo + QStringLiteral("velho.pdf"));
-    child(10, 2, QStringLiteral("sumido.pdf"), antigo + QStringLiteral("qualquer.pdf"));
+    child(10, 1, QStringLiteral("velho.pdf"), antigoProduto + QStringLiteral("velho.pdf"));
+    child(10, 2, QStringLiteral("sumido.pdf"), antigoProduto + QStringLiteral("qualquer.pdf"));
     file(antigo, QStringLiteral("velho.pdf"));
     import.ImportaTabela(kSource, QStringLiteral("AG_CADSS"));
 
     EXPECT_EQ(
         env.archive().select(QStringLiteral("SELECT CAMINHO_DOC FROM FT_DOCUMENTOS")).first()[0].toString(),
-        antigo);
+        antigoProduto);
     ASSERT_EQ(lines("==> ERRO").size(), 1);
     EXPECT_EQ(lines("==> ERRO").first(), QStringLiteral("==> ERRO: Arquivo não encontrado na Pasta Origem!"));
     ASSERT_EQ(cdsLog.rowCount(), 1);
@@ -256,7 +263,7 @@ TEST_F(SourceImportTest, TheOldFolderIsTheSecondPlaceAndAMissingFileIsAnError) {
         {QStringLiteral("CHV_FIL_LOG"),
          QStringLiteral("COD_EMP_ANS||'|'||COD_SS_ANS||'|'||EXERC_SS_ANS||'|'||COD_ANS")},
         {QStringLiteral("REG_FIL_LOG"), QStringLiteral("1|10|2024|2")},
-        {QStringLiteral("PATH_LOG"), antigo},
+        {QStringLiteral("PATH_LOG"), antigoProduto},
     };
     for (const auto& [field, value] : expected) {
         EXPECT_EQ(cdsLog.value(0, field), value) << field.toStdString();
