@@ -275,6 +275,11 @@ int TArquivos::insere(Insert& in) {
             buffer.setValue(contentColumn, in.stream ? *in.stream : QByteArray());
         }
 
+        // The group of a new row is looked up by the key and screen as they
+        // are stored, cut to their columns.
+        in.chave = buffer.editValue(QStringLiteral("CHAVE_KVR") + s).toString();
+        in.form = buffer.editValue(QStringLiteral("FORM") + s).toString();
+
         // 7 and 8.
         buffer.post();
         result = in.image ? CommitaIMG() : CommitaDOC();

@@ -209,6 +209,39 @@ TEST_F(ArchiveStore, ColumnsAreWrittenAsTheProductExpects) {
     EXPECT_EQ(second[QStringLiteral("OBSERV_IMG")].toString(), QStringLiteral("observação"));
 }
 
+TEST_F(ArchiveStore, TextsLongerThanTheirColumnsAreCutNotRefused) {
+    vUsuario = QString(31, QLatin1Char('u'));
+    const QString longName = QString(147, QChar(u'ç')) + QStringLiteral(".jpg"); // 151 characters
+    const QString longText = QString(160, QLatin1Char('d'));
+    const QString path =
+        file(QStringLiteral("curto.jpg"), archivetest::encoded(archivetest::testPicture(30, 20), "jpeg"));
+
+    TArquivos::DadosImagem picture = image(path);
+    picture.NOME_ARQ_IMG = QStringLiteral("C:\\ANEXOS\\") + longName;
+    picture.DESCRICAO_IMG = longText;
+    picture.VAR_MODULO = longText;
+    TArquivos::DadosDocumento document_ = document(path);
+    document_.NOME_ARQ_DOC = QStringLiteral("C:\\ANEXOS\\") + longName;
+    document_.FORM_DOC = longText;
+
+    TArquivos store;
+    EXPECT_EQ(store.InsereFT_IMAGENS(picture), 0);
+    EXPECT_EQ(store.InsereFT_DOCUMENTOS(document_), 0);
+    EXPECT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(QLatin1Char('|')).toStdString();
+
+    const auto image = images().first();
+    EXPECT_EQ(image[QStringLiteral("NOME_ARQ_IMG")].toString(), longName.left(150));
+    EXPECT_EQ(image[QStringLiteral("DESCRICAO_IMG")].toString(), longText.left(150));
+    EXPECT_EQ(image[QStringLiteral("MODULO_IMG")].toString(), longText.left(30));
+    EXPECT_EQ(image[QStringLiteral("LOGIN_INC_IMG")].toString(), vUsuario.left(30));
+    EXPECT_EQ(image[QStringLiteral("IMAGEM_IMG")].toByteArray(), readBytes(path));
+    const auto doc = env.archive().select(QStringLiteral("SELECT * FROM FT_DOCUMENTOS")).first();
+    EXPECT_EQ(doc[QStringLiteral("NOME_ARQ_DOC")].toString(), longName.left(150));
+    EXPECT_EQ(doc[QStringLiteral("FORM_DOC")].toString(), longText.left(150));
+    EXPECT_EQ(doc[QStringLiteral("DOCUMENTO_DOC")].toByteArray(), readBytes(path));
+    vUsuario.clear();
+}
+
 TEST_F(ArchiveStore, TheCompressionSwitchIsReadAtEveryInsert) {
     // A photograph well above 1 MiB.
     const QByteArray photo = archivetest::encoded(archivetest::testPicture(2400, 1800), "jpeg", 100);
