@@ -433,6 +433,22 @@ bool bitmapIsWhole(QFile& file) {
     return available >= 0 && height <= available / stride;
 }
 
+// A JPEG holds one picture: re-encoding a multi-page TIFF would keep its
+// first page and lose the others, so such a file is not recompressed.
+QImage readSinglePageTiff(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QImageReader reader(&file, "tiff");
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
+    if (reader.imageCount() > 1) {
+        return {};
+    }
+    return reader.read();
+}
+
 QImage readBitmap(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !bitmapIsWhole(file)) {
@@ -462,7 +478,7 @@ QString CompactaImagem(const QString& CaminhoIMG, const QString& TipoIMG, int Qu
         } else if (QStringLiteral("PNG").contains(TipoIMG)) {
             picture = readAs(source, "png");
         } else {
-            picture = readAs(source, "tiff"); // "TIFF" and "TIF"
+            picture = readSinglePageTiff(source); // "TIFF" and "TIF"
         }
         if (picture.isNull()) {
             return {};

@@ -296,6 +296,9 @@ TEST_F(ArchiveStore, OnlyLargeImagesOfKnownTypesAreRecompressed) {
         {QStringLiteral("EXATO.JPG"), exact},
         {QStringLiteral("ANIMACAO.GIF"), noise},
         {QStringLiteral("FOTO.JPEG"), photo},
+        // Every page is kept: a multi-page scan is stored as it came.
+        {QStringLiteral("PAGINAS.TIFF"), archivetest::multiPageTiff({archivetest::testPicture(620, 600),
+                                                                     archivetest::testPicture(600, 620)})},
     };
     for (const auto& c : cases) {
         env.archive().execute(QStringLiteral("DELETE FROM FT_IMAGENS"));

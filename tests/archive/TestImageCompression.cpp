@@ -183,6 +183,24 @@ TEST_F(ImageCompression, QualityReachesTheEncoderAndOutOfRangeMeans50) {
     }
 }
 
+TEST_F(ImageCompression, AMultiPageTiffGivesBlankAndASinglePageOneIsRecompressed) {
+    const QImage page = testPicture(620, 600);
+    const QByteArray twoPages = multiPageTiff({page, testPicture(600, 620)});
+    ASSERT_GT(twoPages.size(), 1024 * 1024);
+    for (const char* type : {"TIFF", "TIF"}) {
+        SCOPED_TRACE(type);
+        const QString path = source(QStringLiteral("PAGINAS.") + QString::fromLatin1(type), twoPages);
+        QImageReader reader(path, "tiff");
+        ASSERT_EQ(reader.imageCount(), 2); // a file Qt reads, page by page
+        EXPECT_EQ(CompactaImagem(path, QString::fromLatin1(type), 50), QString());
+    }
+
+    const QString single = source(QStringLiteral("PAGINA.TIFF"), multiPageTiff({page}));
+    const QString compressed = CompactaImagem(single, QStringLiteral("TIFF"), 50);
+    ASSERT_FALSE(compressed.isEmpty());
+    EXPECT_LT(meanDifference(decodedJpeg(compressed), page), 4.0);
+}
+
 TEST_F(ImageCompression, TypesOutsideTheListAreRefusedAfterTheOldFileIsDeleted) {
     const QString path = source(QStringLiteral("FOTO.JPG"), encoded(picture, "jpeg", 90));
     for (const char* type : {"JPEG", "GIF", "jpg", "Png", ""}) {
