@@ -3,12 +3,14 @@
 #include "database/SharedFiles.h"
 #include "platform/LocalPath.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTransform>
 
 #include <array>
 #include <csetjmp>
@@ -246,6 +248,20 @@ bool decodeJpeg(JpegReading& r, const QByteArray& data) {
     return true;
 }
 
+// In the order the orientation's meaning needs: mirror and flip first,
+// then the quarter turn clockwise.
+QImage upright(QImage picture, QImageIOHandler::Transformations orientation) {
+    if (orientation == QImageIOHandler::TransformationNone) {
+        return picture;
+    }
+    picture = std::move(picture).mirrored(orientation.testFlag(QImageIOHandler::TransformationMirror),
+                                          orientation.testFlag(QImageIOHandler::TransformationFlip));
+    if (orientation.testFlag(QImageIOHandler::TransformationRotate90)) {
+        picture = picture.transformed(QTransform().rotate(90));
+    }
+    return picture;
+}
+
 QImage readJpeg(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -254,7 +270,18 @@ QImage readJpeg(const QString& path) {
     const QByteArray data = file.readAll();
     file.close();
     JpegReading reading;
-    return decodeJpeg(reading, data) ? std::move(reading.image) : QImage();
+    if (!decodeJpeg(reading, data)) {
+        return {};
+    }
+    // A photo taken with the camera turned stores its pixels lying on their
+    // side and an EXIF orientation saying how to show them. The new JPEG
+    // carries no such tag, so its pixels are turned here.
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setDecideFormatFromContent(false);
+    return upright(std::move(reading.image), reader.transformation());
 }
 
 // Compressed data go to the file in pieces as libjpeg produces them.
