@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 using fixtures::ProductEnvironment;
 
 namespace {
@@ -44,6 +47,48 @@ protected:
     ProductEnvironment env;
     fixtures::DemoData data;
 };
+
+// Copies every record and attachment row of company `from` to company `to`,
+// codes and all: the tables whose first column is their company column.
+void copyToCompany(platform::fb::Connection& db, int from, int to) {
+    const auto columns = db.select(
+        QStringLiteral("SELECT TRIM(F.RDB$RELATION_NAME), TRIM(F.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS F "
+                       "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = F.RDB$RELATION_NAME "
+                       "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
+                       "ORDER BY F.RDB$RELATION_NAME, F.RDB$FIELD_POSITION"));
+    std::map<QString, QStringList> tables;
+    for (const auto& row : columns) {
+        tables[row[0].toString()].append(row[1].toString());
+    }
+    std::vector<QString> statements;
+    for (const auto& [table, names] : tables) {
+        // The company's own settings stay with the first company.
+        if (!names.first().startsWith(QStringLiteral("COD_EMP_")) ||
+            table == QStringLiteral("GR_PARAMETROS") || table == QStringLiteral("JU_CONFIGURACOES")) {
+            continue;
+        }
+        QStringList values = names;
+        values.first() = QString::number(to);
+        statements.push_back(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = %5")
+                                 .arg(table, names.join(QStringLiteral(", ")),
+                                      values.join(QStringLiteral(", ")), names.first())
+                                 .arg(from));
+    }
+    // Records before their attachments: a copy that a foreign key refuses
+    // waits for the next round.
+    while (!statements.empty()) {
+        std::vector<QString> refused;
+        for (const QString& sql : statements) {
+            try {
+                db.execute(sql);
+            } catch (const std::exception&) {
+                refused.push_back(sql);
+            }
+        }
+        ASSERT_LT(refused.size(), statements.size()) << refused.front().toStdString();
+        statements = refused;
+    }
+}
 
 } // namespace
 
@@ -115,6 +160,44 @@ TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
     EXPECT_EQ(count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_IMAGENS")) +
                   count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_DOCUMENTOS")),
               data.storable);
+    window.close();
+}
+
+// The sources join an attachment to its record by the whole key, company
+// included: two companies whose records share every other code keep their
+// attachments apart.
+TEST_F(FullRun, RecordsOfTwoCompaniesWithTheSameCodesKeepTheirOwnAttachments) {
+    data.fill(env.main());
+    copyToCompany(env.main(), 1, 2);
+    TFPrin window({QStringLiteral("CargaAnexos")});
+    window.show();
+    window.BtnConfirma->click();
+    EXPECT_TRUE(log(window).contains(QStringLiteral("Importação Finalizada sem Erros!")))
+        << log(window).toStdString();
+    EXPECT_TRUE(env.dialogs.shown().empty());
+
+    for (const char* company : {"1|", "2|"}) {
+        EXPECT_EQ(
+            count(env.archive(),
+                  QStringLiteral("SELECT (SELECT COUNT(*) FROM FT_IMAGENS WHERE CHAVE_KVR_IMG STARTING WITH "
+                                 "'%1') + (SELECT COUNT(*) FROM FT_DOCUMENTOS WHERE CHAVE_KVR_DOC STARTING "
+                                 "WITH '%1') FROM RDB$DATABASE")
+                      .arg(QLatin1String(company))),
+            data.storable)
+            << company;
+    }
+    // A group holds the attachments of one record only.
+    EXPECT_EQ(
+        count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM (SELECT INDICE_IMG FROM FT_IMAGENS GROUP "
+                                            "BY INDICE_IMG HAVING COUNT(DISTINCT CHAVE_KVR_IMG) > 1)")),
+        0);
+    EXPECT_EQ(count(env.archive(),
+                    QStringLiteral("SELECT COUNT(*) FROM (SELECT INDICE_DOC FROM FT_DOCUMENTOS GROUP "
+                                   "BY INDICE_DOC HAVING COUNT(DISTINCT CHAVE_KVR_DOC) > 1)")),
+              0);
+    for (const Fonte& fonte : fontesFixas(vDirTemp) + fontesFotos(vDirTemp)) {
+        EXPECT_TRUE(env.main().select(fonte.sql).isEmpty()) << fonte.titulo.toStdString();
+    }
     window.close();
 }
 
