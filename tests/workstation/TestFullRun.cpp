@@ -5,8 +5,7 @@
 #include "fixtures/DemoData.h"
 #include "fixtures/ProductEnvironment.h"
 
-#include "workstation/SourceCatalogue.h"
-#include "workstation/ValoresPrin.h"
+#include "workstation/import/SourceCatalogue.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -18,6 +17,8 @@
 
 #include <map>
 #include <vector>
+
+using testsupport::controle;
 
 using fixtures::ProductEnvironment;
 
@@ -35,13 +36,7 @@ protected:
         env.main().execute(QStringLiteral("UPDATE JU_CONFIGURACOES SET PASTADIGITAL_CNF = ?"),
                            {data.processFolder});
     }
-    ~FullRun() override {
-        vArquivoLog.clear();
-        vDirTemp.clear();
-        vPastaDigital.clear();
-    }
-
-    QString log(const TFPrin& window) const { return window.MemoReg->toPlainText(); }
+    QString log(const TFPrin& window) const { return controle<QTextEdit>(window, "MemoReg")->toPlainText(); }
     int count(platform::fb::Connection& db, const QString& sql) { return db.select(sql).first()[0].toInt(); }
 
     ProductEnvironment env;
@@ -94,17 +89,17 @@ void copyToCompany(platform::fb::Connection& db, int from, int to) {
 
 TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
     data.fill(env.main());
-    TFPrin window({QStringLiteral("CargaAnexos"), QStringLiteral("operador")});
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos"), QStringLiteral("operador")});
     window.show();
     ASSERT_TRUE(env.dialogs.shown().empty());
 
-    window.BtnConfirma->click();
+    controle<QPushButton>(window, "BtnConfirma")->click();
     const QString first = log(window);
     EXPECT_TRUE(first.contains(QStringLiteral("Importação Finalizada sem Erros!"))) << first.toStdString();
     EXPECT_EQ(first.count(QStringLiteral("==> ERRO")), 0);
     EXPECT_TRUE(env.dialogs.shown().empty());
-    EXPECT_TRUE(window.BtnConfirma->isEnabled());
-    EXPECT_FALSE(window.btnErros->isVisible());
+    EXPECT_TRUE(controle<QPushButton>(window, "BtnConfirma")->isEnabled());
+    EXPECT_FALSE(controle<QPushButton>(window, "btnErros")->isVisible());
 
     // Every attachment is in the archive, with its record's key and screen.
     const int stored = count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_IMAGENS")) +
@@ -120,7 +115,8 @@ TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
         4);
 
     // Every child row holds its archive index: no source returns a row.
-    for (const Fonte& fonte : fontesFixas(vDirTemp) + fontesFotos(vDirTemp)) {
+    for (const Fonte& fonte :
+         fontesFixas(window.contexto().vDirTemp) + fontesFotos(window.contexto().vDirTemp)) {
         EXPECT_TRUE(env.main().select(fonte.sql).isEmpty()) << fonte.titulo.toStdString();
     }
     // Every parent with attachments holds the indices of its groups.
@@ -153,7 +149,7 @@ TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
     EXPECT_TRUE(QDir(env.root() + QStringLiteral("temp")).entryList(QDir::Files).isEmpty());
 
     // A second run finds nothing to import and is clean.
-    window.BtnConfirma->click();
+    controle<QPushButton>(window, "BtnConfirma")->click();
     const QString second = log(window);
     EXPECT_EQ(second.count(QStringLiteral("==> TUDO OK! Sem anexos para Importar.")), 20);
     EXPECT_TRUE(second.contains(QStringLiteral("Importação Finalizada sem Erros!")));
@@ -169,9 +165,9 @@ TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
 TEST_F(FullRun, RecordsOfTwoCompaniesWithTheSameCodesKeepTheirOwnAttachments) {
     data.fill(env.main());
     copyToCompany(env.main(), 1, 2);
-    TFPrin window({QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     window.show();
-    window.BtnConfirma->click();
+    controle<QPushButton>(window, "BtnConfirma")->click();
     EXPECT_TRUE(log(window).contains(QStringLiteral("Importação Finalizada sem Erros!")))
         << log(window).toStdString();
     EXPECT_TRUE(env.dialogs.shown().empty());
@@ -195,7 +191,8 @@ TEST_F(FullRun, RecordsOfTwoCompaniesWithTheSameCodesKeepTheirOwnAttachments) {
                     QStringLiteral("SELECT COUNT(*) FROM (SELECT INDICE_DOC FROM FT_DOCUMENTOS GROUP "
                                    "BY INDICE_DOC HAVING COUNT(DISTINCT CHAVE_KVR_DOC) > 1)")),
               0);
-    for (const Fonte& fonte : fontesFixas(vDirTemp) + fontesFotos(vDirTemp)) {
+    for (const Fonte& fonte :
+         fontesFixas(window.contexto().vDirTemp) + fontesFotos(window.contexto().vDirTemp)) {
         EXPECT_TRUE(env.main().select(fonte.sql).isEmpty()) << fonte.titulo.toStdString();
     }
     window.close();
@@ -203,31 +200,34 @@ TEST_F(FullRun, RecordsOfTwoCompaniesWithTheSameCodesKeepTheirOwnAttachments) {
 
 TEST_F(FullRun, AltIStartsTheImportWheneverImportarIsEnabled) {
     QDir().mkpath(data.attachmentFolder);
-    TFPrin window({QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* importar = controle<QPushButton>(window, "BtnConfirma");
+    auto* imprimir = controle<QPushButton>(window, "btnImprimir");
+    auto* memo = controle<QTextEdit>(window, "MemoReg");
     // Both buttons keep their shared mnemonic.
-    EXPECT_EQ(window.BtnConfirma->text(), QStringLiteral("&Importar"));
-    EXPECT_EQ(window.btnImprimir->text(), QStringLiteral("&Imprimir"));
+    EXPECT_EQ(importar->text(), QStringLiteral("&Importar"));
+    EXPECT_EQ(imprimir->text(), QStringLiteral("&Imprimir"));
 
     // From the window, from each of the two buttons, and again in a row:
     // every press runs the import.
-    for (QWidget* focus : {static_cast<QWidget*>(&window), static_cast<QWidget*>(window.btnImprimir),
-                           static_cast<QWidget*>(window.BtnConfirma), static_cast<QWidget*>(&window)}) {
+    for (QWidget* focus : {static_cast<QWidget*>(&window), static_cast<QWidget*>(imprimir),
+                           static_cast<QWidget*>(importar), static_cast<QWidget*>(&window)}) {
         focus->setFocus();
-        window.MemoReg->clear();
+        memo->clear();
         QTest::keyClick(&window, Qt::Key_I, Qt::AltModifier);
         const QString text = log(window);
         EXPECT_TRUE(text.startsWith(QStringLiteral("Data de Inicio: "))) << focus->objectName().toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Importação Finalizada sem Erros!")));
-        EXPECT_TRUE(window.BtnConfirma->isEnabled());
+        EXPECT_TRUE(importar->isEnabled());
     }
     EXPECT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(QLatin1Char('|')).toStdString();
 
     // A disabled "&Importar" is not run by its key.
-    window.BtnConfirma->setEnabled(false);
-    window.MemoReg->clear();
+    importar->setEnabled(false);
+    memo->clear();
     QTest::keyClick(&window, Qt::Key_I, Qt::AltModifier);
     EXPECT_TRUE(log(window).isEmpty());
     window.close();
@@ -236,18 +236,18 @@ TEST_F(FullRun, AltIStartsTheImportWheneverImportarIsEnabled) {
 TEST_F(FullRun, TroublesEndTheRunWithInconsistenciesAndAnErrorLog) {
     data.withTroubles = true;
     data.fill(env.main());
-    TFPrin window({QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     window.show();
-    window.BtnConfirma->click();
+    controle<QPushButton>(window, "BtnConfirma")->click();
     const QString text = log(window);
     EXPECT_TRUE(text.contains(QStringLiteral("Importação Finalizada com Inconsistências!")));
     EXPECT_TRUE(text.contains(QStringLiteral("==> ERRO: Arquivo não encontrado na Pasta Origem!")));
     EXPECT_TRUE(text.contains(
         QStringLiteral("==> ADVERTENCIA: A Extensão \"MP3\" do Arquivo não foi parametrizada!")));
-    EXPECT_TRUE(window.btnErros->isVisible());
+    EXPECT_TRUE(controle<QPushButton>(window, "btnErros")->isVisible());
     EXPECT_EQ(window.CdsLog.rowCount(), 1);
     platform::data::MemoryTable saved;
-    saved.loadFromFile(vArquivoLog);
+    saved.loadFromFile(window.contexto().vArquivoLog);
     EXPECT_EQ(saved.rowCount(), 1);
     EXPECT_EQ(saved.value(0, QStringLiteral("REG_FIL_LOG")), QStringLiteral("1|900|2024|1"));
     window.close();
