@@ -457,6 +457,38 @@ TEST_F(ArchiveStore, TheBackupCopyFollowsTheCompanyParameters) {
     EXPECT_TRUE(env.dialogs.shown().empty());
 }
 
+// A record met again in a later run may hold several groups of one screen.
+TEST_F(ArchiveStore, ANewGroupIsTheNewestOfItsRecordAndARefusedOneLeavesEarlierCopiesAlone) {
+    const QByteArray first = archivetest::encoded(archivetest::testPicture(20, 20), "png");
+    const QByteArray second = archivetest::encoded(archivetest::testPicture(24, 20), "png");
+    const QString a = file(QStringLiteral("a.png"), first);
+    const QString b = file(QStringLiteral("b.png"), second);
+    for (const int earlier : {5, 6}) {
+        env.archive().execute(
+            QStringLiteral("INSERT INTO FT_IMAGENS (INDICE_IMG, SEQ_IMG, CHAVE_KVR_IMG, FORM_IMG) "
+                           "VALUES (?, 1, '1|2017|35', 'FCadAJProcessos')"),
+            {earlier});
+    }
+    env.archive().execute(QStringLiteral("SET GENERATOR GEN_FT_IMAGENS_ID TO 20"));
+    TArquivos store = arquivos();
+    ASSERT_EQ(store.InsereFT_IMAGENS(image(a)), 0);
+    EXPECT_EQ(store.vIndice_IMG.toInt(), 21);
+    EXPECT_EQ(readBytes(backup + QStringLiteral("IMG-21-1.PNG")), first);
+
+    // The next new group is numbered 5, which the record already holds: the
+    // archive refuses it, and no backup copy is written over another's.
+    writeBytes(backup + QStringLiteral("IMG-5-1.PNG"), "copia do grupo 5");
+    env.archive().execute(QStringLiteral("SET GENERATOR GEN_FT_IMAGENS_ID TO 4"));
+    env.dialogs.answerAnyWith(DialogButton::Ok);
+    TArquivos refused = arquivos();
+    EXPECT_EQ(refused.InsereFT_IMAGENS(image(b)), 1);
+    EXPECT_EQ(env.dialogs.texts().last(), kRefused);
+    EXPECT_EQ(QDir(backup).entryList(QDir::Files),
+              (QStringList{QStringLiteral("IMG-21-1.PNG"), QStringLiteral("IMG-5-1.PNG")}));
+    EXPECT_EQ(readBytes(backup + QStringLiteral("IMG-21-1.PNG")), first);
+    EXPECT_EQ(readBytes(backup + QStringLiteral("IMG-5-1.PNG")), QByteArray("copia do grupo 5"));
+}
+
 TEST_F(ArchiveStore, FailuresAreReportedAndCounted) {
     const QByteArray content = archivetest::encoded(archivetest::testPicture(20, 20), "png");
     const QString path = file(QStringLiteral("q.png"), content);

@@ -141,9 +141,8 @@ struct Audit {
 // Checks that every archive row holds the whole file it names, and that
 // every attachment row with COD_IMP_ARQ is stored under its record and names
 // a group of that record; an attachment row without it is still to import
-// (the next run's source returns it), stored or not. The group named need
-// not be the one holding the file: a record met again in a later run opens
-// a second group, and the store's look-up by record key answers the first.
+// (the next run's source returns it), stored or not. The group named holds
+// the file: a record met again in a later run continues its group.
 Audit audit(ImportFixture& f, const std::map<QString, QByteArray>& files) {
     const auto children = f.env.main().select(QStringLiteral(
         "SELECT COD_EMP_ANS||'|'||COD_SS_ANS||'|'||EXERC_SS_ANS, ARQUIVO_ANS, COD_IMP_ARQ FROM AG_ANEXOS_SS "
@@ -168,14 +167,14 @@ Audit audit(ImportFixture& f, const std::map<QString, QByteArray>& files) {
         for (const auto& row : stored) {
             copies += row[1].toString() == record && row[2].toString() == name ? 1 : 0;
             groupOfRecord = groupOfRecord || (!child[2].isNull() && row[0].toInt64() == child[2].toInt64() &&
-                                              row[1].toString() == record);
+                                              row[1].toString() == record && row[2].toString() == name);
         }
         if (child[2].isNull()) {
             out.storedNotWrittenBack += copies;
         } else {
             EXPECT_GT(copies, 0) << qPrintable(name) << " is written back but not stored";
             EXPECT_TRUE(groupOfRecord)
-                << qPrintable(name) << " names index " << child[2].toInt64() << ", no group of its record";
+                << qPrintable(name) << " names index " << child[2].toInt64() << ", which does not hold it";
         }
     }
     return out;
