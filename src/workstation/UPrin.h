@@ -4,6 +4,7 @@
 #include "TextoErro.h"
 
 #include "database/OperatorContext.h"
+#include "database/UDMArquivos.h"
 #include "platform/datasets/MemoryTable.h"
 
 #include <QMainWindow>
@@ -13,7 +14,6 @@
 
 class AnimacaoCarregando;
 class Tdm;
-class TDMArq;
 class ImportRun;
 class JanelaImportacao;
 class ResultLog;
@@ -188,8 +188,10 @@ private:
 
     Tdm& m_dm;
     TDMArq& m_dmArq;
+    // What the window replaced while it exists, put back when it goes.
     Tdm* m_dmAnterior;
     TDMArq* m_dmArqAnterior;
+    TDMArq::Binding m_vinculoAnterior;
     OperatorContext m_contexto;
     SeletorPasta m_seletorPasta = &DialogoPasta::escolhe;
     std::unique_ptr<JanelaImportacao> m_janelaImportacao;
