@@ -63,11 +63,12 @@ int AdministraArquivo::executa(Operacao operacao, QTextStream& saida) {
         return 1;
     }
     saida << QStringLiteral("Archive database: ") << banco << Qt::endl;
+    const TDMArq::Binding anterior = m_dmArq.binding();
     m_dmArq.bind(m_dm, m_contexto);
-    const auto fim = qScopeGuard([this] {
+    const auto fim = qScopeGuard([this, anterior] {
         m_dmArq.ConARQ.close();
         m_dm.Conexao.close();
-        m_dmArq.unbind();
+        m_dmArq.rebind(anterior);
     });
     return operacao == Operacao::CreateDataBase ? criaBanco(saida, banco) : atualizaBanco(saida, banco);
 }

@@ -2,6 +2,7 @@
 // which arguments ask for them, and what each one does and says.
 
 #include "database/AdministraArquivo.h"
+#include "database/OperatorContext.h"
 #include "database/UDMArquivos.h"
 #include "fixtures/ProductEnvironment.h"
 
@@ -19,8 +20,14 @@ struct Saida {
     QTextStream stream{&texto};
 };
 
+// The administrator's run has a context of its own; the environment's
+// binding of the archive module is put back afterwards.
 int executa(ProductEnvironment& env, Operacao operacao, Saida& saida) {
-    return AdministraArquivo(env.tdm, env.dmArq, env.contexto).executa(operacao, saida.stream);
+    OperatorContext contexto;
+    contexto.vUsuario = QStringLiteral("admin");
+    const int resultado = AdministraArquivo(env.tdm, env.dmArq, contexto).executa(operacao, saida.stream);
+    EXPECT_EQ(env.dmArq.binding().contexto, &env.contexto);
+    return resultado;
 }
 
 } // namespace
