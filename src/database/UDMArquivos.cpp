@@ -331,8 +331,12 @@ bool TDMArq::CreateDataBase() {
             QStringLiteral("UPDATE GR_CAD_EMPRESA SET CRIOU_BCOANX_EMP = 'S' WHERE COD_EMP = ") +
             contexto().vEmpresa + QStringLiteral(" AND CRIOU_BCOANX_EMP IS NULL "));
         return true;
-    } catch (const std::exception&) {
-        throw ErroTexto(QStringLiteral("ERROR: CreateDataBase"));
+    } catch (const platform::fb::FbError& e) {
+        throw ErroCreateDataBase(e.message());
+    } catch (const ErroTexto& e) {
+        throw ErroCreateDataBase(e.mensagem());
+    } catch (const std::exception& e) {
+        throw ErroCreateDataBase(QString::fromUtf8(e.what()));
     }
 }
 

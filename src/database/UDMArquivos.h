@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JanelaEspera.h"
+#include "funcoes.h"
 
 #include "platform/SqlConnection.h"
 #include "platform/datasets/ChangeBuffer.h"
@@ -9,6 +10,19 @@
 
 class Tdm;
 struct OperatorContext;
+
+// The failure of CreateDataBase. Its text is "ERROR: CreateDataBase"
+// whatever went wrong; the first error's text is kept beside it, so that
+// the administrator who asked for the database can be told why.
+class ErroCreateDataBase : public ErroTexto {
+public:
+    explicit ErroCreateDataBase(QString causa)
+        : ErroTexto(QStringLiteral("ERROR: CreateDataBase")), m_causa(std::move(causa)) {}
+    const QString& causa() const noexcept { return m_causa; }
+
+private:
+    QString m_causa;
+};
 
 // How the archive store starts, commits and rolls back its transaction.
 struct TTransactionDesc {

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -226,6 +227,10 @@ void TFPrin::FormClose() {
 }
 
 bool TFPrin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut &&
+        importaPeloAtalho(watched, *static_cast<QShortcutEvent*>(event))) {
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* tecla = static_cast<QKeyEvent*>(event);
         if (primeiraEntrega(watched)) {
@@ -236,6 +241,21 @@ bool TFPrin::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFPrin::importaPeloAtalho(const QObject* receptor, const QShortcutEvent& atalho) {
+    // "&Importar" and "&Imprimir" share Alt+I, and Qt answers a shared
+    // mnemonic by only moving the focus between them. The import is the
+    // window's main job, so the key runs it whenever it may run; with
+    // "&Importar" disabled the mnemonic is no longer shared and Qt presses
+    // "&Imprimir" by itself.
+    if (!atalho.isAmbiguous() || (receptor != BtnConfirma && receptor != btnImprimir) ||
+        atalho.key() != QKeySequence::mnemonic(BtnConfirma->text()) || !BtnConfirma->isEnabled() ||
+        !BtnConfirma->isVisibleTo(this)) {
+        return false;
+    }
+    BtnConfirma->click();
+    return true;
 }
 
 bool TFPrin::primeiraEntrega(const QObject* receptor) const {

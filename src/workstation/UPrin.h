@@ -29,6 +29,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcutEvent;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
@@ -186,6 +187,8 @@ private:
     // parents, and the window must see it once.
     bool primeiraEntrega(const QObject* receptor) const;
     bool cliqueCancelar();
+    // Alt+I pressing "&Importar" rather than only moving the focus.
+    bool importaPeloAtalho(const QObject* receptor, const QShortcutEvent& atalho);
     Corrections& correcoes();
     void primeiraLinhaDBGrid1();
 

@@ -74,7 +74,9 @@ void ChangeBuffer::setValue(const QString& field, const QVariant& value) {
     if (!editing()) {
         throw DatabaseError::notEditing(m_name);
     }
-    m_rows[static_cast<std::size_t>(m_editRow)].values[static_cast<std::size_t>(requireField(field))] = value;
+    const int index = requireField(field);
+    m_rows[static_cast<std::size_t>(m_editRow)].values[static_cast<std::size_t>(index)] =
+        fitted(index, value);
 }
 
 QVariant ChangeBuffer::editValue(const QString& field) const {
@@ -113,7 +115,22 @@ void ChangeBuffer::cancel() {
 }
 
 void ChangeBuffer::setRowValue(int row, const QString& field, const QVariant& value) {
-    m_rows.at(static_cast<std::size_t>(row)).values.at(static_cast<std::size_t>(requireField(field))) = value;
+    const int index = requireField(field);
+    m_rows.at(static_cast<std::size_t>(row)).values.at(static_cast<std::size_t>(index)) =
+        fitted(index, value);
+}
+
+QVariant ChangeBuffer::fitted(int index, const QVariant& value) const {
+    // A text field holds at most its width, as a dataset's string field
+    // does: a longer text is cut here rather than refused by the database.
+    // Every character the WIN1252 columns can hold is one UTF-16 unit.
+    const FieldDef& def = m_fields[static_cast<std::size_t>(index)];
+    if (def.kind != FieldKind::Text || def.width <= 0 || value.isNull() ||
+        value.typeId() != QMetaType::QString) {
+        return value;
+    }
+    const QString text = value.toString();
+    return text.size() > def.width ? QVariant(text.left(def.width)) : value;
 }
 
 bool ChangeBuffer::isPending(int row) const {

@@ -76,7 +76,8 @@ public:
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     QVariant value(int row, const QString& field) const;
 
-    // Editing one row at a time, as a dataset does.
+    // Editing one row at a time, as a dataset does. A text longer than its
+    // field's width is cut to the width.
     void append();
     void edit(int row);
     void setValue(const QString& field, const QVariant& value);
@@ -108,6 +109,7 @@ private:
     };
 
     int requireField(const QString& name) const;
+    QVariant fitted(int index, const QVariant& value) const;
     static QString quoted(const QString& identifier);
 
     std::vector<FieldDef> m_fields;
