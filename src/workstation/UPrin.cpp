@@ -15,6 +15,7 @@
 #include "database/UDMArquivos.h"
 #include "database/funcoes.h"
 #include "platform/ProgramFolder.h"
+#include "platform/report/ReportPreview.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,6 +58,11 @@ TFPrin::TFPrin(const QStringList& argumentos, QWidget* parent) : QMainWindow(par
         move(tela->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
     conectaEventos();
+    m_mostraPrevia = [this](const platform::report::PreparedReport& relatorio,
+                            ErrorReport::ExportaPdf exporta) {
+        platform::report::ReportPreview previa(relatorio, std::move(exporta), this);
+        previa.exec();
+    };
     // Key preview: the window sees every key of its controls before they do.
     qApp->installEventFilter(this);
     FPrin = this;
@@ -352,7 +358,13 @@ ResultLog& TFPrin::resultado() {
 void TFPrin::btnErrosClick() {}
 void TFPrin::btnCorrigeClick() {}
 void TFPrin::checkTodosClick() {}
-void TFPrin::btnImprimirClick() {}
+void TFPrin::btnImprimirClick() {
+    protegido([this] {
+        ErrorReport(dm->msg, CdsLog, vArquivoLog, vUsuario, platform::programFolder(), m_abrePasta,
+                    m_mostraPrevia)
+            .btnImprimirClick(ComboImpre->currentIndex(), ComboImpre->currentData().toString());
+    });
+}
 void TFPrin::btnAjustaProcClick() {}
 void TFPrin::btnCompactaClick() {}
 void TFPrin::btnEncriptarClick() {}
