@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -42,7 +43,7 @@ ReportPreview::ReportPreview(const PreparedReport& report, ExportHandler exportP
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("barraPrevia"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(toolAction(bar, "acaoImprimir", QStringLiteral("Imprimir"), QStyle::SP_DialogSaveButton),
             &QAction::triggered, this, &ReportPreview::printReport);
     connect(toolAction(bar, "acaoConfigurarPagina", QStringLiteral("Configurar Página"),
@@ -50,6 +51,13 @@ ReportPreview::ReportPreview(const PreparedReport& report, ExportHandler exportP
             &QAction::triggered, this, &ReportPreview::pageSetup);
     connect(toolAction(bar, "acaoExportarPdf", QStringLiteral("Exportar PDF"), QStyle::SP_DriveFDIcon),
             &QAction::triggered, this, &ReportPreview::exportReport);
+    // The file actions carry their names; the rest are known by their icons
+    // and tips, so the whole bar fits a small window.
+    for (QAction* action : bar->actions()) {
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
+    }
     bar->addSeparator();
     connect(toolAction(bar, "acaoAmpliar", QStringLiteral("Ampliar"), QStyle::SP_ArrowUp),
             &QAction::triggered, this, [this] { zoomBy(kZoomStep); });
