@@ -28,6 +28,8 @@ public:
     int currentPage() const { return m_page; } // counted from 0
     double zoom() const { return m_zoom; }     // screen pixels per millimetre
     bool fitsPageWidth() const { return m_fitWidth; }
+    // The printer that the print and page-setup dialogs set up.
+    QPrinter& printer() { return m_printer; }
 
     void showPage(int page);
     // Jumps to the next page after the current one that holds the text

@@ -7,9 +7,15 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -112,4 +118,51 @@ TEST_F(Previa, ExportHandsTheShownReportToTheHandler) {
     trigger("acaoExportarPdf");
     ASSERT_EQ(exported.size(), 1u);
     EXPECT_EQ(exported.front(), &report);
+}
+
+TEST_F(Previa, PrintGoesThroughThePrinterDialogAndPrintsTheChosenPages) {
+    QTemporaryDir pasta;
+    struct Caso {
+        QPrinter::PrintRange faixa;
+        int de, ate;
+        bool aceita;
+        QStringList paginas; // the page headers printed
+    };
+    const Caso casos[] = {
+        {QPrinter::AllPages, 0, 0, true, {u"page 1/3"_s, u"page 2/3"_s, u"page 3/3"_s}},
+        {QPrinter::PageRange, 2, 3, true, {u"page 2/3"_s, u"page 3/3"_s}},
+        {QPrinter::AllPages, 0, 0, false, {}},
+    };
+    int n = 0;
+    for (const Caso& caso : casos) {
+        const QString arquivo = pasta.filePath(u"impresso%1.pdf"_s.arg(++n));
+        preview.printer().setOutputFormat(QPrinter::PdfFormat);
+        preview.printer().setOutputFileName(arquivo);
+        preview.printer().setPrintRange(caso.faixa);
+        preview.printer().setFromTo(caso.de, caso.ate);
+        bool viuDialogo = false;
+        // The operator answers the printer dialog as soon as it shows.
+        QTimer::singleShot(0, [&] {
+            auto* dialogo = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            viuDialogo = dialogo != nullptr;
+            if (dialogo != nullptr) {
+                caso.aceita ? dialogo->accept() : dialogo->reject();
+            }
+        });
+        trigger("acaoImprimir");
+        EXPECT_TRUE(viuDialogo);
+        QStringList impressas;
+        if (QFile::exists(arquivo)) {
+            QProcess leitor;
+            leitor.start(u"pdftotext"_s, {arquivo, u"-"_s});
+            ASSERT_TRUE(leitor.waitForFinished(60000));
+            for (const QString& linha :
+                 QString::fromUtf8(leitor.readAllStandardOutput()).split(QRegularExpression(u"[\\n\\f]"_s))) {
+                if (linha.startsWith(u"page "_s)) {
+                    impressas.append(linha.trimmed());
+                }
+            }
+        }
+        EXPECT_EQ(impressas, caso.paginas) << n;
+    }
 }
