@@ -39,6 +39,7 @@ ReportPreview::ReportPreview(const PreparedReport& report, ExportHandler exportP
     setModal(true);
     setUpPage(m_report.layout(), m_printer);
     m_printer.setFullPage(true);
+    m_pageLayout = m_printer.pageLayout();
     m_printer.setDocName(m_report.layout().title);
 
     auto* bar = new QToolBar(this);
@@ -171,6 +172,11 @@ void ReportPreview::printReport() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
+    // The printer dialog picks the printer, the copies and the pages; it
+    // may also fall back to a paper of its own (the desktop's default when
+    // it does not know the report's). The paper is the page setup's
+    // business, so what was previewed is what is printed.
+    m_printer.setPageLayout(m_pageLayout);
     int from = 0;
     int to = -1;
     if (m_printer.printRange() == QPrinter::PageRange) {
@@ -184,7 +190,11 @@ void ReportPreview::printReport() {
 
 void ReportPreview::pageSetup() {
     QPageSetupDialog dialog(&m_printer, this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) {
+        m_pageLayout = m_printer.pageLayout();
+    } else {
+        m_printer.setPageLayout(m_pageLayout);
+    }
 }
 
 void ReportPreview::exportReport() {

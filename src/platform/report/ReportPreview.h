@@ -3,6 +3,7 @@
 #include "BandReport.h"
 
 #include <QDialog>
+#include <QPageLayout>
 #include <QPrinter>
 
 #include <functional>
@@ -51,6 +52,7 @@ private:
     const PreparedReport& m_report;
     ExportHandler m_export;
     QPrinter m_printer{QPrinter::HighResolution};
+    QPageLayout m_pageLayout; // the report's paper, or what the page setup chose
     QScrollArea* m_area = nullptr;
     QLabel* m_image = nullptr;
     QLabel* m_pageLabel = nullptr;

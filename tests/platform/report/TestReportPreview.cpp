@@ -136,7 +136,6 @@ TEST_F(Previa, PrintGoesThroughThePrinterDialogAndPrintsTheChosenPages) {
     int n = 0;
     for (const Caso& caso : casos) {
         const QString arquivo = pasta.filePath(u"impresso%1.pdf"_s.arg(++n));
-        preview.printer().setOutputFormat(QPrinter::PdfFormat);
         preview.printer().setOutputFileName(arquivo);
         preview.printer().setPrintRange(caso.faixa);
         preview.printer().setFromTo(caso.de, caso.ate);
@@ -164,5 +163,14 @@ TEST_F(Previa, PrintGoesThroughThePrinterDialogAndPrintsTheChosenPages) {
             }
         }
         EXPECT_EQ(impressas, caso.paginas) << n;
+        if (!caso.paginas.isEmpty()) {
+            // On the report's own paper, 100 x 100 mm, whatever paper the
+            // printer dialog falls back to.
+            QProcess info;
+            info.start(u"pdfinfo"_s, {arquivo});
+            ASSERT_TRUE(info.waitForFinished(60000));
+            const QString saida = QString::fromUtf8(info.readAllStandardOutput());
+            EXPECT_TRUE(saida.contains(u"Page size:       283 x 283 pts"_s)) << saida.toStdString();
+        }
     }
 }
