@@ -14,7 +14,7 @@
 
 #include "platform/datasets/MemoryTable.h"
 #include "platform/report/BandReport.h"
-#include "workstation/ResultLog.h"
+#include "workstation/import/ResultLog.h"
 #include "workstation/errorlog/ErrorReport.h"
 
 #include <QApplication>

@@ -107,11 +107,11 @@ QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-void showError(const QString& message) {
-    dm->msg.inform(DialogKind::MessageComponent, QStringLiteral("Erro"), message, DialogIcon::Error);
-}
-
 } // namespace
+
+void TArquivos::showError(const QString& message) {
+    m_dm.msg.inform(DialogKind::MessageComponent, QStringLiteral("Erro"), message, DialogIcon::Error);
+}
 
 // What differs between an image and a document insert.
 struct TArquivos::Insert {
@@ -192,7 +192,7 @@ int TArquivos::InsereFT_DOCUMENTOS(const DadosDocumento& d, const QByteArray* ST
 }
 
 int TArquivos::insere(Insert& in) {
-    auto& buffer = in.image ? DMArq->cdsFT_IMAGENS : DMArq->cdsFT_DOCUMENTO;
+    auto& buffer = in.image ? m_dmArq.cdsFT_IMAGENS : m_dmArq.cdsFT_DOCUMENTO;
     const QString s = in.suffix;
     bool committed = false;
     int result = 0;
@@ -210,7 +210,7 @@ int TArquivos::insere(Insert& in) {
         }
 
         // 2. The company's compression switch, read afresh for every insert.
-        const auto switchRows = dm->Conexao.select(
+        const auto switchRows = m_dm.Conexao.select(
             QStringLiteral("SELECT COALESCE(COMPACTA_IMG_EMP, 'N') as COMPACTA_IMG_EMP FROM GR_CAD_EMPRESA"));
         const bool compress =
             !switchRows.isEmpty() &&
@@ -218,9 +218,9 @@ int TArquivos::insere(Insert& in) {
 
         // 3. A fresh buffer: whatever an earlier insert left is discarded.
         if (in.image) {
-            DMArq->abreFT_IMAGENS();
+            m_dmArq.abreFT_IMAGENS();
         } else {
-            DMArq->abreFT_DOCUMENTO();
+            m_dmArq.abreFT_DOCUMENTO();
         }
 
         // 4 and 5. The row, column by column.
@@ -237,8 +237,8 @@ int TArquivos::insere(Insert& in) {
             }
             buffer.setValue(column, v);
             if (column == QStringLiteral("CAMINHO") + s) {
-                buffer.setValue(QStringLiteral("LOGIN_INC") + s, vUsuario);
-                buffer.setValue(QStringLiteral("DTA_INC") + s, PegaDataHoraServidor());
+                buffer.setValue(QStringLiteral("LOGIN_INC") + s, m_contexto.vUsuario);
+                buffer.setValue(QStringLiteral("DTA_INC") + s, m_dm.PegaDataHoraServidor());
             }
         }
 
@@ -311,7 +311,7 @@ int TArquivos::insere(Insert& in) {
 }
 
 QVariant TArquivos::pegaIndiceAtual(const QString& sql, QVariant& into) {
-    const auto rows = DMArq->ConARQ.select(sql);
+    const auto rows = m_dmArq.ConARQ.select(sql);
     if (rows.isEmpty() || rows.first()[QStringLiteral("SEQ")].isNull()) {
         into = QVariant::fromValue(nullptr);
     } else {
@@ -333,7 +333,7 @@ QVariant TArquivos::PegaIndiceAtualDOC(const QString& Chave, const QString& Nome
 }
 
 int TArquivos::PegaProximaSequenciaIMG(int IndiceAtual) {
-    return DMArq->ConARQ
+    return m_dmArq.ConARQ
         .select(QStringLiteral(
                     "SELECT coalesce(Max(SEQ_IMG), 0) + 1 as SEQ FROM FT_IMAGENS where INDICE_IMG = ") +
                 QString::number(IndiceAtual))
@@ -342,7 +342,7 @@ int TArquivos::PegaProximaSequenciaIMG(int IndiceAtual) {
 }
 
 int TArquivos::PegaProximaSequenciaDOC(int IndiceAtual) {
-    return DMArq->ConARQ
+    return m_dmArq.ConARQ
         .select(QStringLiteral(
                     "SELECT coalesce(Max(SEQ_DOC), 0) + 1 as SEQ FROM FT_DOCUMENTOS where INDICE_DOC = ") +
                 QString::number(IndiceAtual))
@@ -351,7 +351,7 @@ int TArquivos::PegaProximaSequenciaDOC(int IndiceAtual) {
 }
 
 int TArquivos::PegaProximaIndiceIMG() {
-    return DMArq->ConARQ
+    return m_dmArq.ConARQ
         .select(
             QStringLiteral("SELECT CAST(GEN_ID(GEN_FT_IMAGENS_ID, 1) AS INTEGER) AS SEQ FROM RDB$DATABASE"))
         .first()[QStringLiteral("SEQ")]
@@ -359,7 +359,7 @@ int TArquivos::PegaProximaIndiceIMG() {
 }
 
 int TArquivos::PegaProximaIndiceDOC() {
-    return DMArq->ConARQ
+    return m_dmArq.ConARQ
         .select(QStringLiteral(
             "SELECT CAST(GEN_ID(GEN_FT_DOCUMENTOS_ID, 1) AS INTEGER) AS SEQ FROM RDB$DATABASE"))
         .first()[QStringLiteral("SEQ")]
@@ -367,18 +367,18 @@ int TArquivos::PegaProximaIndiceDOC() {
 }
 
 int TArquivos::commit(bool images) {
-    if (!DMArq->ConARQ.inTransaction()) {
-        DMArq->ConARQ.startTransaction();
+    if (!m_dmArq.ConARQ.inTransaction()) {
+        m_dmArq.ConARQ.startTransaction();
     }
-    auto& buffer = images ? DMArq->cdsFT_IMAGENS : DMArq->cdsFT_DOCUMENTO;
+    auto& buffer = images ? m_dmArq.cdsFT_IMAGENS : m_dmArq.cdsFT_DOCUMENTO;
     int count = 0;
     if (buffer.pendingCount() > 0) {
-        count = images ? DMArq->aplicaFT_IMAGENS() : DMArq->aplicaFT_DOCUMENTO();
+        count = images ? m_dmArq.aplicaFT_IMAGENS() : m_dmArq.aplicaFT_DOCUMENTO();
     }
     if (count == 0) {
-        DMArq->ConARQ.commit();
+        m_dmArq.ConARQ.commit();
     } else {
-        DMArq->ConARQ.rollback();
+        m_dmArq.ConARQ.rollback();
         showError(QStringLiteral("Erro ao gravar o Registro no Banco de Arquivos!"));
     }
     return count;
@@ -397,8 +397,8 @@ void TArquivos::GravaCopiaBackup(const QString& NomeArquivo, const QString& Cami
         QString v06;
         QString v12;
         {
-            TGeral geral;
-            geral.VerConfig_PRIN(vEmpresa);
+            TGeral geral(m_dm);
+            geral.VerConfig_PRIN(m_contexto.vEmpresa);
             v06 = geral.v06;
             v12 = geral.v12;
         }
@@ -406,7 +406,7 @@ void TArquivos::GravaCopiaBackup(const QString& NomeArquivo, const QString& Cami
             return;
         }
         if (v06.isEmpty() || !QFileInfo(platform::localPath(v06)).isDir()) {
-            dm->msg.inform(
+            m_dm.msg.inform(
                 DialogKind::MessageComponent, QStringLiteral("Informação"),
                 QStringLiteral("O Diretório onde serão salvos os ARQUIVOS não está configurado.\r\r"
                                "Para configurá-lo acesse o Módulo Principal, menu Parâmetros, opção 4.2 - "

@@ -4,15 +4,24 @@
 #include <QString>
 #include <QVariant>
 
+class Tdm;
+class TDMArq;
+struct OperatorContext;
+
 // The way attachments enter the archive database. One object stores one
 // attachment in the import (or serves a whole tool run); its creator frees
-// it. Every dialog goes through the main data module's msg.
+// it. Every dialog goes through the main data module's msg; rows are
+// stamped with the operator's login and the backup copy follows the
+// operator's company.
 //
 // The index properties follow the product's variant convention: an invalid
 // QVariant is "empty" (nothing written or looked up yet), a null one means
 // a look-up found nothing, otherwise it holds the index.
 class TArquivos {
 public:
+    TArquivos(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto)
+        : m_dm(dados), m_dmArq(arquivos), m_contexto(contexto) {}
+
     // The metadata of one image, named as the archive columns they fill.
     struct DadosImagem {
         QVariant INDICE_IMG; // -1 or 0: a new group
@@ -87,4 +96,9 @@ private:
     int commit(bool images);
     QVariant pegaIndiceAtual(const QString& sql, QVariant& into);
     void GravaCopiaBackup(const QString& NomeArquivo, const QString& CaminhoOrigem, const QByteArray* Stream);
+    void showError(const QString& message);
+
+    Tdm& m_dm;
+    TDMArq& m_dmArq;
+    const OperatorContext& m_contexto;
 };

@@ -4,6 +4,7 @@
 #include "TextoErro.h"
 #include "errorlog/ErrorReport.h"
 
+#include "database/OperatorContext.h"
 #include "platform/datasets/MemoryTable.h"
 
 #include <QMainWindow>
@@ -12,6 +13,8 @@
 #include <memory>
 
 class AnimacaoCarregando;
+class Tdm;
+class TDMArq;
 class ImportRun;
 class JanelaImportacao;
 class ResultLog;
@@ -36,8 +39,10 @@ class QToolButton;
 class TFPrin : public QMainWindow {
     Q_OBJECT
 public:
-    // The program's command-line arguments, the program's name first.
-    explicit TFPrin(const QStringList& argumentos, QWidget* parent = nullptr);
+    // The data modules the window works with, installed as the program's
+    // instances while it exists, and the program's command-line arguments,
+    // the program's name first.
+    TFPrin(Tdm& dados, TDMArq& arquivos, const QStringList& argumentos, QWidget* parent = nullptr);
     ~TFPrin() override;
 
     // Puts another folder picker in place of the dialog.
@@ -49,6 +54,9 @@ public:
 
     // The text of a status-bar panel (0: operator, 1: source folder).
     QString textoStatus(int painel) const;
+
+    // The operator, the company and the folders, as the window set them.
+    const OperatorContext& contexto() const { return m_contexto; }
 
     // Shared operations of the window.
     void ConfiguraOrigem();
@@ -174,6 +182,11 @@ private:
     bool primeiraEntrega(const QObject* receptor) const;
     bool cliqueCancelar();
 
+    Tdm& m_dm;
+    TDMArq& m_dmArq;
+    Tdm* m_dmAnterior;
+    TDMArq* m_dmArqAnterior;
+    OperatorContext m_contexto;
     SeletorPasta m_seletorPasta = &DialogoPasta::escolhe;
     ErrorReport::MostraPrevia m_mostraPrevia;
     platform::FolderOpener m_abrePasta = &platform::openFolderOnDesktop;

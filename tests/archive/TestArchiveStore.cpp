@@ -52,6 +52,9 @@ protected:
                            {value.isNull() ? platform::fb::Value() : platform::fb::Value(value)});
     }
 
+    // A store working for the environment's operator.
+    TArquivos arquivos() { return TArquivos(env.tdm, env.dmArq, env.contexto); }
+
     QString file(const QString& name, const QByteArray& content) {
         const QString path = env.root() + name;
         writeBytes(path, content);
@@ -130,7 +133,7 @@ TEST_F(ArchiveStore, NewGroupsAreNumberedByTheArchiveAndExistingOnesContinue) {
     const QString a =
         file(QStringLiteral("a.png"), archivetest::encoded(archivetest::testPicture(40, 30), "png"));
     for (const QVariant& newGroup : {QVariant(-1), QVariant(0)}) {
-        TArquivos store;
+        TArquivos store = arquivos();
         EXPECT_EQ(store.InsereFT_IMAGENS(image(a, newGroup)), 0);
         EXPECT_GT(store.vIndice_IMG.toLongLong(), 0);
     }
@@ -151,7 +154,7 @@ TEST_F(ArchiveStore, NewGroupsAreNumberedByTheArchiveAndExistingOnesContinue) {
         int expectedSeq;
     };
     for (const Case c : {Case{57, 3}, Case{80, 1}}) {
-        TArquivos store;
+        TArquivos store = arquivos();
         EXPECT_EQ(store.InsereFT_IMAGENS(image(a, c.indice)), 0);
         EXPECT_EQ(store.vIndice_IMG.toInt(), c.indice);
         EXPECT_EQ(env.archive()
@@ -162,7 +165,7 @@ TEST_F(ArchiveStore, NewGroupsAreNumberedByTheArchiveAndExistingOnesContinue) {
                   c.expectedSeq);
     }
 
-    TArquivos store;
+    TArquivos store = arquivos();
     const int first = store.PegaProximaIndiceIMG();
     const int second = store.PegaProximaIndiceIMG();
     EXPECT_GT(first, 2);
@@ -171,14 +174,14 @@ TEST_F(ArchiveStore, NewGroupsAreNumberedByTheArchiveAndExistingOnesContinue) {
 }
 
 TEST_F(ArchiveStore, ColumnsAreWrittenAsTheProductExpects) {
-    vUsuario = QStringLiteral("joao");
+    env.contexto.vUsuario = QStringLiteral("joao");
     const QString path = file(QStringLiteral("Foto Frente.jpg"),
                               archivetest::encoded(archivetest::testPicture(30, 20), "jpeg"));
     TArquivos::DadosImagem d = image(path);
     d.NOME_ARQ_IMG = QStringLiteral("C:\\ANEXOS\\Foto Frente.jpg");
     d.CAMINHO_IMG = QStringLiteral("C:\\ANEXOS\\Foto Frente.jpg");
     d.EXTENSAO_IMG = QStringLiteral("jpg");
-    TArquivos store;
+    TArquivos store = arquivos();
     ASSERT_EQ(store.InsereFT_IMAGENS(d), 0);
     const auto row = images().first();
     EXPECT_EQ(row[QStringLiteral("NOME_ARQ_IMG")].toString(), QStringLiteral("Foto Frente.jpg"));
@@ -201,7 +204,7 @@ TEST_F(ArchiveStore, ColumnsAreWrittenAsTheProductExpects) {
     typed.ENVIADO_IMG = 1;
     typed.DTA_ENVIO_IMG = QStringLiteral("05/03/2024");
     typed.OBSERV_IMG = QStringLiteral("observação");
-    ASSERT_EQ(TArquivos().InsereFT_IMAGENS(typed), 0);
+    ASSERT_EQ(arquivos().InsereFT_IMAGENS(typed), 0);
     const auto second = images().at(1);
     EXPECT_EQ(second[QStringLiteral("TIPODOC_IMG")].toInt(), 4);
     EXPECT_EQ(second[QStringLiteral("ENVIADO_IMG")].toInt(), 1);
@@ -231,7 +234,7 @@ TEST_F(ArchiveStore, TheCompressionSwitchIsReadAtEveryInsert) {
         if (!c.row) {
             env.dialogs.answerAnyWith(DialogButton::Ok); // no company row: no backup folder either
         }
-        TArquivos store;
+        TArquivos store = arquivos();
         ASSERT_EQ(store.InsereFT_IMAGENS(image(big)), 0);
         const auto row = images(QStringLiteral("IMAGEM_IMG, COMPACTA_IMG")).first();
         const QByteArray stored = row[0].toByteArray();
@@ -266,7 +269,7 @@ TEST_F(ArchiveStore, OnlyLargeImagesOfKnownTypesAreRecompressed) {
     };
     for (const auto& c : cases) {
         env.archive().execute(QStringLiteral("DELETE FROM FT_IMAGENS"));
-        TArquivos store;
+        TArquivos store = arquivos();
         ASSERT_EQ(store.InsereFT_IMAGENS(image(file(c.name, c.content))), 0);
         const auto row = images(QStringLiteral("IMAGEM_IMG, COMPACTA_IMG")).first();
         EXPECT_EQ(row[0].toByteArray(), c.content) << c.name.toStdString();
@@ -285,7 +288,7 @@ TEST_F(ArchiveStore, DocumentsAreStoredAsAZlibStreamWhenTheSwitchIsOn) {
     env.archive().execute(
         QStringLiteral("INSERT INTO FT_DOCUMENTOS (INDICE_DOC, SEQ_DOC, CHAVE_KVR_DOC) VALUES (12, 2, '7')"));
 
-    TArquivos store;
+    TArquivos store = arquivos();
     ASSERT_EQ(store.InsereFT_DOCUMENTOS(document(source, 12)), 0);
     const auto row =
         env.archive()
@@ -307,7 +310,7 @@ TEST_F(ArchiveStore, TheBackupCopyFollowsTheCompanyParameters) {
 
     // "S" in V12: no copy and no dialog.
     setParameters(backup, QStringLiteral("S"));
-    TArquivos off;
+    TArquivos off = arquivos();
     ASSERT_EQ(off.InsereFT_IMAGENS(image(path)), 0);
     EXPECT_TRUE(QDir(backup).isEmpty());
     EXPECT_TRUE(env.dialogs.shown().empty());
@@ -318,7 +321,7 @@ TEST_F(ArchiveStore, TheBackupCopyFollowsTheCompanyParameters) {
         setParameters(v06, QString());
         env.dialogs.clear();
         env.dialogs.answerNext(DialogButton::Ok);
-        TArquivos store;
+        TArquivos store = arquivos();
         EXPECT_EQ(store.InsereFT_IMAGENS(image(path)), 0);
         EXPECT_EQ(env.dialogs.texts(), QStringList{kNoBackupFolder});
         EXPECT_EQ(env.dialogs.shown()[0].icon, platform::DialogIcon::Information);
@@ -327,7 +330,7 @@ TEST_F(ArchiveStore, TheBackupCopyFollowsTheCompanyParameters) {
     // The folder text and the name are joined as they stand.
     env.dialogs.clear();
     setParameters(env.root() + QStringLiteral("backup"), QString());
-    TArquivos joined;
+    TArquivos joined = arquivos();
     ASSERT_EQ(joined.InsereFT_IMAGENS(image(path, 0)), 0);
     EXPECT_EQ(readBytes(env.root() + QStringLiteral("backupIMG-%1-1.PNG").arg(joined.vIndice_IMG.toInt())),
               content);
@@ -337,7 +340,7 @@ TEST_F(ArchiveStore, TheBackupCopyFollowsTheCompanyParameters) {
     TArquivos::DadosImagem fromStream = image(QString(), 0);
     fromStream.EXTENSAO_IMG = QStringLiteral("bmp");
     const QByteArray bytes("BM-stream");
-    TArquivos streamed;
+    TArquivos streamed = arquivos();
     ASSERT_EQ(streamed.InsereFT_IMAGENS(fromStream, &bytes), 0);
     EXPECT_EQ(readBytes(backup + QStringLiteral("IMG-%1-1.BMP").arg(streamed.vIndice_IMG.toInt())), bytes);
     EXPECT_TRUE(env.dialogs.shown().empty());
@@ -355,7 +358,7 @@ TEST_F(ArchiveStore, FailuresAreReportedAndCounted) {
                                          "(NEW.INDICE_IMG = 57) THEN NEW.SEQ_IMG = 1; END"));
     env.dialogs.answerNext(DialogButton::Ok);
     env.dialogs.answerNext(DialogButton::Ok);
-    TArquivos refused;
+    TArquivos refused = arquivos();
     EXPECT_EQ(refused.InsereFT_IMAGENS(image(path, 57)), 1);
     ASSERT_EQ(env.dialogs.texts().size(), 2);
     EXPECT_TRUE(env.dialogs.texts()[0].contains(QStringLiteral("Violação de Chave Primária")));
@@ -367,7 +370,7 @@ TEST_F(ArchiveStore, FailuresAreReportedAndCounted) {
     // the index as it was.
     env.dialogs.clear();
     env.dialogs.answerNext(DialogButton::Ok);
-    TArquivos missing;
+    TArquivos missing = arquivos();
     missing.vIndice_IMG = 9;
     EXPECT_EQ(missing.InsereFT_IMAGENS(image(env.root() + QStringLiteral("sumiu.png"))), 0);
     EXPECT_EQ(env.dialogs.texts(),
@@ -377,7 +380,7 @@ TEST_F(ArchiveStore, FailuresAreReportedAndCounted) {
     // The document's dialog carries the error's text.
     env.dialogs.clear();
     env.dialogs.answerNext(DialogButton::Ok);
-    TArquivos doc;
+    TArquivos doc = arquivos();
     EXPECT_EQ(doc.InsereFT_DOCUMENTOS(document(env.root() + QStringLiteral("sumiu.pdf"))), 0);
     ASSERT_EQ(env.dialogs.texts().size(), 1);
     EXPECT_TRUE(env.dialogs.texts()[0].startsWith(
@@ -385,6 +388,6 @@ TEST_F(ArchiveStore, FailuresAreReportedAndCounted) {
     EXPECT_TRUE(env.dialogs.texts()[0].contains(QStringLiteral("sumiu.pdf")));
     EXPECT_FALSE(doc.vIndice_DOC.isValid());
 
-    TArquivos empty;
+    TArquivos empty = arquivos();
     EXPECT_EQ(empty.CommitaIMG(), 0);
 }

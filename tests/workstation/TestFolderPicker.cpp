@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include "database/UDM.h"
+#include "database/UDMArquivos.h"
 #include "platform/LocalPath.h"
 #include "platform/ProgramFolder.h"
 #include "workstation/DialogoPasta.h"
@@ -55,10 +56,10 @@ TEST(FolderPicker, StartsAtTheProgramFolderAndCreatesATypedFolderOnlyAfterAsking
         QDir(discos.file(QStringLiteral("anexos"))).removeRecursively();
         testsupport::RecordingDialogs dialogos;
         Tdm tdm(dialogos);
-        dm = &tdm;
+        TDMArq arquivos;
         platform::setProgramFolder(programa.path());
         {
-            TFPrin janela({QStringLiteral("CargaAnexos")});
+            TFPrin janela(tdm, arquivos, {QStringLiteral("CargaAnexos")});
             janela.PathOrigem->setText(antes);
             QStringList inicios;
             janela.defineSeletorPasta([&](QWidget* pai, const QString& inicio) {
@@ -101,7 +102,6 @@ TEST(FolderPicker, StartsAtTheProgramFolderAndCreatesATypedFolderOnlyAfterAsking
                 EXPECT_EQ(dialogos.shown().back().text, caso.erro);
             }
         }
-        dm = nullptr;
         platform::resetProgramFolder();
     }
 }

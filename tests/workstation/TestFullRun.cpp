@@ -5,8 +5,7 @@
 #include "fixtures/DemoData.h"
 #include "fixtures/ProductEnvironment.h"
 
-#include "workstation/SourceCatalogue.h"
-#include "workstation/ValoresPrin.h"
+#include "workstation/import/SourceCatalogue.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -32,12 +31,6 @@ protected:
         env.main().execute(QStringLiteral("UPDATE JU_CONFIGURACOES SET PASTADIGITAL_CNF = ?"),
                            {data.processFolder});
     }
-    ~FullRun() override {
-        vArquivoLog.clear();
-        vDirTemp.clear();
-        vPastaDigital.clear();
-    }
-
     QString log(const TFPrin& window) const { return window.MemoReg->toPlainText(); }
     int count(platform::fb::Connection& db, const QString& sql) { return db.select(sql).first()[0].toInt(); }
 
@@ -49,7 +42,7 @@ protected:
 
 TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
     data.fill(env.main());
-    TFPrin window({QStringLiteral("CargaAnexos"), QStringLiteral("operador")});
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos"), QStringLiteral("operador")});
     window.show();
     ASSERT_TRUE(env.dialogs.shown().empty());
 
@@ -75,7 +68,8 @@ TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
         4);
 
     // Every child row holds its archive index: no source returns a row.
-    for (const Fonte& fonte : fontesFixas(vDirTemp) + fontesFotos(vDirTemp)) {
+    for (const Fonte& fonte :
+         fontesFixas(window.contexto().vDirTemp) + fontesFotos(window.contexto().vDirTemp)) {
         EXPECT_TRUE(env.main().select(fonte.sql).isEmpty()) << fonte.titulo.toStdString();
     }
     // Every parent with attachments holds the indices of its groups.
@@ -121,7 +115,7 @@ TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
 TEST_F(FullRun, TroublesEndTheRunWithInconsistenciesAndAnErrorLog) {
     data.withTroubles = true;
     data.fill(env.main());
-    TFPrin window({QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     window.show();
     window.BtnConfirma->click();
     const QString text = log(window);
@@ -132,7 +126,7 @@ TEST_F(FullRun, TroublesEndTheRunWithInconsistenciesAndAnErrorLog) {
     EXPECT_TRUE(window.btnErros->isVisible());
     EXPECT_EQ(window.CdsLog.rowCount(), 1);
     platform::data::MemoryTable saved;
-    saved.loadFromFile(vArquivoLog);
+    saved.loadFromFile(window.contexto().vArquivoLog);
     EXPECT_EQ(saved.rowCount(), 1);
     EXPECT_EQ(saved.value(0, QStringLiteral("REG_FIL_LOG")), QStringLiteral("1|900|2024|1"));
     window.close();

@@ -5,8 +5,8 @@
 #include "support/RecordingDialogs.h"
 #include "support/TempDir.h"
 
-#include "database/OperatorContext.h"
 #include "database/UDM.h"
+#include "database/UDMArquivos.h"
 #include "platform/ProgramFolder.h"
 #include "workstation/AnimacaoCarregando.h"
 #include "workstation/ProgressoPartes.h"
@@ -26,18 +26,12 @@ namespace {
 
 class JanelaSemBanco : public ::testing::Test {
 protected:
-    JanelaSemBanco() : tdm(dialogos) {
-        dm = &tdm;
-        platform::setProgramFolder(pasta.path());
-    }
-    ~JanelaSemBanco() override {
-        dm = nullptr;
-        vUsuario.clear();
-        platform::resetProgramFolder();
-    }
+    JanelaSemBanco() : tdm(dialogos) { platform::setProgramFolder(pasta.path()); }
+    ~JanelaSemBanco() override { platform::resetProgramFolder(); }
 
     testsupport::RecordingDialogs dialogos;
     Tdm tdm;
+    TDMArq dmArq;
     testsupport::TempDir pasta;
 };
 
@@ -56,19 +50,24 @@ TEST_F(JanelaSemBanco, OperatorIsTheFirstArgumentOrMaster) {
          QStringLiteral("joao")},
     };
     for (const auto& caso : casos) {
-        vUsuario = QStringLiteral("anterior");
-        TFPrin janela(caso.argumentos);
-        EXPECT_EQ(vUsuario, caso.usuario) << caso.argumentos.join(QLatin1Char(' ')).toStdString();
+        TFPrin janela(tdm, dmArq, caso.argumentos);
+        EXPECT_EQ(janela.contexto().vUsuario, caso.usuario)
+            << caso.argumentos.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(janela.textoStatus(0), QStringLiteral("Usuário: ") + caso.usuario);
         EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Destino: "));
         EXPECT_EQ(FPrin, &janela);
+        // The window installs its data modules as the program's instances.
+        EXPECT_EQ(dm, &tdm);
+        EXPECT_EQ(DMArq, &dmArq);
     }
     EXPECT_EQ(FPrin, nullptr);
+    EXPECT_EQ(dm, nullptr);
+    EXPECT_EQ(DMArq, nullptr);
     EXPECT_FALSE(tdm.Conexao.connected());
 }
 
 TEST_F(JanelaSemBanco, StartsWithTheFloatingPartsHiddenAndImportEnabled) {
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
     EXPECT_EQ(janela.size(), QSize(834, 561));
     EXPECT_EQ(janela.windowTitle(),
               QStringLiteral("Importar Imagens e Documentos para o Banco de Dados de Arquivos"));
@@ -107,7 +106,7 @@ TEST_F(JanelaSemBanco, CtrlF6TogglesTheSqlHistoryOnTheMaintenanceTabOnlyWithCtrl
         {Qt::NoModifier, false},
     };
     for (const auto& caso : casos) {
-        TFPrin janela({QStringLiteral("CargaAnexos")});
+        TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
         janela.PG->setCurrentWidget(janela.tbMemo);
         testsupport::teclaNaJanela(janela, Qt::Key_F6, caso.estado);
         EXPECT_EQ(janela.PG->currentWidget() == janela.tbManutencao, caso.age) << caso.estado.toInt();
@@ -125,7 +124,7 @@ TEST_F(JanelaSemBanco, CtrlF6TogglesTheSqlHistoryOnTheMaintenanceTabOnlyWithCtrl
 }
 
 TEST_F(JanelaSemBanco, CtrlAInTheSqlHistorySelectsAllWhateverElseIsHeld) {
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
     janela.MemoHisto->setPlainText(QStringLiteral("select 1\nfrom RDB$DATABASE"));
     // Ctrl+Shift+A is no select-all of the edit itself: only the handler
     // selects here.
@@ -140,7 +139,7 @@ TEST_F(JanelaSemBanco, CtrlAInTheSqlHistorySelectsAllWhateverElseIsHeld) {
 }
 
 TEST_F(JanelaSemBanco, ExtensionsButtonTogglesThePanelAndFecharHidesIt) {
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
     janela.btnExtensoes->click();
     EXPECT_FALSE(janela.PanelEXT->isHidden());
     janela.btnExtensoes->click();
@@ -151,7 +150,7 @@ TEST_F(JanelaSemBanco, ExtensionsButtonTogglesThePanelAndFecharHidesIt) {
 }
 
 TEST_F(JanelaSemBanco, EscClosesTheExtensionPanelWhenInViewElseTheWindow) {
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
     testsupport::ContaFechamentos fechamentos(janela);
     janela.PG->setCurrentWidget(janela.tbManutencao);
     janela.btnExtensoes->click();
@@ -169,7 +168,7 @@ TEST_F(JanelaSemBanco, EscClosesTheExtensionPanelWhenInViewElseTheWindow) {
 }
 
 TEST_F(JanelaSemBanco, ExtensionListsKeepLowerCase) {
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
     janela.edtExtIMG->setText(QStringLiteral("JPG,Png,TIFF"));
     EXPECT_EQ(janela.edtExtIMG->text(), QStringLiteral("jpg,png,tiff"));
     janela.edtExtDOC->clear();
@@ -178,7 +177,7 @@ TEST_F(JanelaSemBanco, ExtensionListsKeepLowerCase) {
 }
 
 TEST_F(JanelaSemBanco, BackOnTheResultsTabImportIsEnabledAgain) {
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
     janela.BtnConfirma->setEnabled(false);
     janela.PG->setCurrentWidget(janela.tbManutencao);
     EXPECT_FALSE(janela.BtnConfirma->isEnabled());
@@ -187,7 +186,7 @@ TEST_F(JanelaSemBanco, BackOnTheResultsTabImportIsEnabledAgain) {
 }
 
 TEST_F(JanelaSemBanco, BusyPanelRunsItsTimerOnlyWhileShown) {
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
     janela.MostraCarregando(true);
     EXPECT_FALSE(janela.PCarregando->isHidden());
     EXPECT_TRUE(janela.Timer1->isActive());

@@ -69,9 +69,6 @@ protected:
     ~Abertura() override { limpaValores(); }
 
     static void limpaValores() {
-        vArquivoLog.clear();
-        vDirTemp.clear();
-        vPastaDigital.clear();
         qrPrin.reset();
         qrArq.reset();
     }
@@ -81,19 +78,19 @@ protected:
 
 TEST_F(Abertura, ReadsTheCompanyThenTheSettingsAndWritesThemBackOnClose) {
     ProductEnvironment env(semArquivo());
-    vEmpresa.clear();
     escreveIni("[KVR]\r\n");
-    TFPrin janela({QStringLiteral("CargaAnexos")});
-    ASSERT_FALSE(dm->Conexao.connected()) << "nothing connects before the window is shown";
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    const OperatorContext& contexto = janela.contexto();
+    ASSERT_FALSE(env.tdm.Conexao.connected()) << "nothing connects before the window is shown";
 
     janela.show();
 
     EXPECT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(dm->Conexao.connected());
-    EXPECT_FALSE(DMArq->ConARQ.connected());
-    EXPECT_EQ(vEmpresa, QStringLiteral("1"));
-    EXPECT_EQ(vArquivoLog, platform::programFolder() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML"));
-    EXPECT_EQ(vDirTemp, platform::systemTempFolder());
+    EXPECT_TRUE(env.tdm.Conexao.connected());
+    EXPECT_FALSE(env.dmArq.ConARQ.connected());
+    EXPECT_EQ(contexto.vEmpresa, QStringLiteral("1"));
+    EXPECT_EQ(contexto.vArquivoLog, platform::programFolder() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML"));
+    EXPECT_EQ(contexto.vDirTemp, platform::systemTempFolder());
     EXPECT_EQ(janela.edtExtIMG->text(), ExtIMGPadrao);
     EXPECT_EQ(janela.edtExtDOC->text(), ExtDOCPadrao);
     EXPECT_EQ(janela.ComboOrigem->currentIndex(), 0);
@@ -114,7 +111,7 @@ TEST_F(Abertura, ChosenModeKeepsTheSavedFolderUntilTheOperatorChoosesTheModeAgai
     env.main().execute(
         QStringLiteral("UPDATE GR_PARAMETROS SET V06_PGR = '/dados/anexos/' WHERE COD_EMP_PGR = 1"));
     escreveIni("[KVR]\r\nCOMBOORIGEM=1\r\nPATHORIGEM=/srv/anexos/\r\nEXTIMG=jpg\r\nEXTDOC=PDF\r\n");
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.show();
 
     EXPECT_TRUE(pastaVisivel(janela));
@@ -145,7 +142,7 @@ TEST_F(Abertura, AModeOutOfRangeShowsNoItemActsAsSystemDefinedAndIsWrittenAsItSt
     env.main().execute(
         QStringLiteral("UPDATE GR_PARAMETROS SET V06_PGR = '/dados/anexos/' WHERE COD_EMP_PGR = 1"));
     escreveIni("[KVR]\r\nCOMBOORIGEM=5\r\nPATHORIGEM=/srv/anexos/\r\n");
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.show();
     EXPECT_EQ(janela.ComboOrigem->currentIndex(), -1);
     EXPECT_FALSE(pastaVisivel(janela));
@@ -192,14 +189,13 @@ TEST_F(Abertura, SystemDefinedModeTakesTheCompanyFoldersWithoutLeadingBlanks) {
                 QStringLiteral("INSERT INTO JU_CONFIGURACOES (COD_EMP_CNF, PASTADIGITAL_CNF) VALUES (1, ?)"),
                 {caso.pastaDigital});
         }
-        vPastaDigital = QStringLiteral("da vez anterior");
-
-        TFPrin janela({QStringLiteral("CargaAnexos")});
+        TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
         janela.show();
 
         EXPECT_EQ(janela.PathOrigem->text(), caso.pathOrigem);
-        EXPECT_EQ(vDirTemp, caso.dirTemp.isEmpty() ? platform::systemTempFolder() : caso.dirTemp);
-        EXPECT_EQ(vPastaDigital, caso.esperadaDigital);
+        EXPECT_EQ(janela.contexto().vDirTemp,
+                  caso.dirTemp.isEmpty() ? platform::systemTempFolder() : caso.dirTemp);
+        EXPECT_EQ(janela.contexto().vPastaDigital, caso.esperadaDigital);
         EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Origem: ") + caso.pathOrigem);
         EXPECT_TRUE(env.dialogs.shown().empty());
     }
@@ -212,9 +208,8 @@ namespace {
 void confereAberturaInterrompida(ProductEnvironment& env, const QString& erro) {
     const QByteArray configuracao = "[KVR]\r\nCOMBOORIGEM=1\r\nPATHORIGEM=/srv/anexos/\r\nEXTIMG=bmp\r\n";
     escreveIni(configuracao);
-    vEmpresa.clear();
     env.dialogs.answerNext(platform::DialogButton::Ok);
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.show();
 
     ASSERT_EQ(env.dialogs.shown().size(), 1U);
@@ -226,8 +221,8 @@ void confereAberturaInterrompida(ProductEnvironment& env, const QString& erro) {
     EXPECT_TRUE(pastaVisivel(janela));
     EXPECT_TRUE(janela.PathOrigem->text().isEmpty());
     EXPECT_TRUE(janela.edtExtIMG->text().isEmpty());
-    EXPECT_TRUE(vEmpresa.isEmpty());
-    EXPECT_TRUE(vDirTemp.isEmpty());
+    EXPECT_TRUE(janela.contexto().vEmpresa.isEmpty());
+    EXPECT_TRUE(janela.contexto().vDirTemp.isEmpty());
 
     janela.close();
     EXPECT_EQ(leIni(), configuracao) << "a failed start must not wipe the settings";
@@ -244,11 +239,11 @@ TEST_F(Abertura, AnUnreachableServerStopsTheShowAndLeavesTheSettingsFileAlone) {
     ProductEnvironment env(opcoes);
     QString erro;
     try {
-        dm->Conexao.open();
+        env.tdm.Conexao.open();
     } catch (const platform::fb::FbError& e) {
         erro = e.message();
     }
-    dm->Conexao.close();
+    env.tdm.Conexao.close();
     ASSERT_FALSE(erro.isEmpty());
     confereAberturaInterrompida(env, erro);
 }
@@ -275,20 +270,20 @@ TEST_F(Abertura, AnEmptyCompanyTableStopsTheShowAtTheParameterQuery) {
     env.main().execute(QStringLiteral("DELETE FROM GR_CAD_EMPRESA"));
     QString erro;
     try {
-        dm->Conexao.select(QStringLiteral("SELECT   * FROM   GR_PARAMETROS WHERE   COD_EMP_PGR = "));
+        env.tdm.Conexao.select(QStringLiteral("SELECT   * FROM   GR_PARAMETROS WHERE   COD_EMP_PGR = "));
     } catch (const platform::fb::FbError& e) {
         erro = e.message();
     }
     ASSERT_FALSE(erro.isEmpty());
     escreveIni("[KVR]\r\nEXTIMG=bmp\r\n");
     env.dialogs.answerNext(platform::DialogButton::Ok);
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.show();
 
     ASSERT_EQ(env.dialogs.shown().size(), 1U);
     EXPECT_EQ(env.dialogs.shown()[0].kind, platform::DialogKind::ErrorBox);
     EXPECT_EQ(env.dialogs.shown()[0].text, erro);
-    EXPECT_TRUE(vEmpresa.isEmpty());
+    EXPECT_TRUE(janela.contexto().vEmpresa.isEmpty());
     EXPECT_EQ(janela.edtExtIMG->text(), QStringLiteral("bmp"));
     EXPECT_EQ(janela.windowTitle(), kTitulo);
     EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Destino: "));
@@ -298,7 +293,7 @@ TEST_F(Abertura, AnEmptyCompanyTableStopsTheShowAtTheParameterQuery) {
 TEST_F(Abertura, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStillCloses) {
     ProductEnvironment env(semArquivo());
     ASSERT_TRUE(QDir().mkpath(caminhoIni()));
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.show();
     env.dialogs.answerNext(platform::DialogButton::Ok);
     janela.close();
@@ -312,6 +307,8 @@ TEST_F(Abertura, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStillClos
 
 TEST_F(Abertura, AbreConsultaOpensOnTheMainDatabaseForZeroAndOnTheArchiveOtherwise) {
     ProductEnvironment env;
+    // The window installs the data modules the query reads.
+    const TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     struct Caso {
         int banco;
         const char* tabela;
@@ -344,7 +341,7 @@ TEST_F(Abertura, AbreConsultaOpensOnTheMainDatabaseForZeroAndOnTheArchiveOtherwi
 TEST_F(Abertura, ScreenshotsOfTheWindowAfterStartUp) {
     ProductEnvironment env(semArquivo());
     escreveIni("[KVR]\r\nCOMBOORIGEM=1\r\nPATHORIGEM=\\\\servidor\\kvr\\anexos\\\r\n");
-    TFPrin janela({QStringLiteral("CargaAnexos"), QStringLiteral("joao")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos"), QStringLiteral("joao")});
     janela.show();
     ASSERT_TRUE(env.dialogs.shown().empty());
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(CARGA_SCREENSHOT_DIR)));
@@ -373,7 +370,7 @@ TEST_F(Abertura, ScreenshotsOfTheWindowAfterStartUp) {
 TEST_F(Abertura, KeyPreviewSeesAPressOnceWhileItClimbsFromTheFocusedControl) {
     ProductEnvironment env(semArquivo());
     escreveIni("[KVR]\r\nCOMBOORIGEM=1\r\n");
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.show();
     QApplication::setActiveWindow(&janela);
     janela.PathOrigem->setFocus();

@@ -4,7 +4,7 @@
 #include "ReportSamples.h"
 #include "support/QtPrinters.h"
 
-#include "platform/report/ReportPreview.h"
+#include "platform/widgets/ReportPreview.h"
 
 #include <QAction>
 #include <QApplication>

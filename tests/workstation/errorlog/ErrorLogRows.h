@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workstation/ResultLog.h"
+#include "workstation/import/ResultLog.h"
 
 #include "platform/datasets/MemoryTable.h"
 

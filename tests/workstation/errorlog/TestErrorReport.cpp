@@ -9,7 +9,7 @@
 #include "support/TempDir.h"
 
 #include "platform/report/BandReport.h"
-#include "platform/report/ReportPreview.h"
+#include "platform/widgets/ReportPreview.h"
 #include "workstation/errorlog/ErrorReport.h"
 
 #include <QDir>

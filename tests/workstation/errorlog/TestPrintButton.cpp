@@ -7,7 +7,6 @@
 #include "workstation/JanelaDeTeste.h"
 
 #include "platform/report/BandReport.h"
-#include "workstation/ValoresPrin.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -24,11 +23,6 @@ namespace {
 class BotaoImprimir : public ::testing::Test {
 protected:
     BotaoImprimir() { opcoes.archiveDatabase = false; }
-    ~BotaoImprimir() override {
-        vArquivoLog.clear();
-        vDirTemp.clear();
-        vPastaDigital.clear();
-    }
     ProductEnvironment::Options opcoes;
 };
 
@@ -36,7 +30,7 @@ protected:
 
 TEST_F(BotaoImprimir, ComboImpreOffersTheFiveReportTypesWithTheirValues) {
     ProductEnvironment env(opcoes);
-    TFPrin janela({u"CargaAnexos"_s});
+    TFPrin janela(env.tdm, env.dmArq, {u"CargaAnexos"_s});
     auto* combo = janela.findChild<QComboBox*>(u"ComboImpre"_s);
     ASSERT_NE(combo, nullptr);
     const std::pair<QString, QString> itens[] = {
@@ -57,7 +51,7 @@ TEST_F(BotaoImprimir, ComboImpreOffersTheFiveReportTypesWithTheirValues) {
 
 TEST_F(BotaoImprimir, PrintsTheChosenTypeFromTheWindowsLogFileAndDoesNothingWithoutIt) {
     ProductEnvironment env(opcoes);
-    TFPrin janela({u"CargaAnexos"_s, u"maria"_s});
+    TFPrin janela(env.tdm, env.dmArq, {u"CargaAnexos"_s, u"maria"_s});
     std::vector<QStringList> previas;
     janela.defineMostraPrevia(
         [&previas](const platform::report::PreparedReport& relatorio, ErrorReport::ExportaPdf) {
@@ -90,7 +84,7 @@ TEST_F(BotaoImprimir, PrintsTheChosenTypeFromTheWindowsLogFileAndDoesNothingWith
 
 TEST_F(BotaoImprimir, ADamagedLogFileReachesTheStandardErrorBox) {
     ProductEnvironment env(opcoes);
-    TFPrin janela({u"CargaAnexos"_s});
+    TFPrin janela(env.tdm, env.dmArq, {u"CargaAnexos"_s});
     bool mostrou = false;
     janela.defineMostraPrevia(
         [&mostrou](const platform::report::PreparedReport&, ErrorReport::ExportaPdf) { mostrou = true; });

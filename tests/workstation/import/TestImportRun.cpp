@@ -4,7 +4,6 @@
 #include "database/UDMArquivos.h"
 #include "fixtures/ProductEnvironment.h"
 #include "platform/datasets/MemoryTable.h"
-#include "workstation/ValoresPrin.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +26,8 @@ const QString kConfigure =
 // A whole run without a window: the fake screen stands for the controls.
 struct RunFixture {
     explicit RunFixture(ProductEnvironment::Options options = {})
-        : env(options), log(view, cdsLog), run(env.tdm, env.dmArq, log, view, cdsLog, screen, [this] {
+        : env(options), log(view, cdsLog),
+          run(env.tdm, env.dmArq, env.contexto, log, view, cdsLog, screen, [this] {
               if (pump) {
                   pump();
               }
@@ -37,16 +37,12 @@ struct RunFixture {
         QDir().mkpath(origem);
         QDir().mkpath(env.root() + QStringLiteral("temp/"));
         screen.origem = origem;
-        vDirTemp = env.root() + QStringLiteral("temp/");
-        vArquivoLog = env.root() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML");
+        env.contexto.vDirTemp = env.root() + QStringLiteral("temp/");
+        env.contexto.vArquivoLog = env.root() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML");
         log.setCheckResolve([this] { return resolve; });
         if (options.mainDatabase) {
             env.main().execute(QStringLiteral("UPDATE GR_PARAMETROS SET V12_PGR = 'S'"));
         }
-    }
-    ~RunFixture() {
-        vDirTemp.clear();
-        vArquivoLog.clear();
     }
 
     void serviceRequest(int cod, const QString& arquivo) {
@@ -131,7 +127,7 @@ TEST(ImportRun, AnEmptyDatabaseGivesTwentyEmptySourcesAndACleanRun) {
         f.env.main().select(QStringLiteral("SELECT COD_EMP, ABRE_ANEXO_EMP FROM GR_CAD_EMPRESA ORDER BY 1"));
     EXPECT_EQ(flags[0][1].toString(), QStringLiteral("S"));
     EXPECT_EQ(flags[1][1].toString(), QStringLiteral("N"));
-    EXPECT_TRUE(QFile::exists(vArquivoLog));
+    EXPECT_TRUE(QFile::exists(f.env.contexto.vArquivoLog));
     EXPECT_TRUE(f.env.dialogs.shown().empty());
     EXPECT_FALSE(f.env.dmArq.ConARQ.connected());
 }
@@ -176,11 +172,12 @@ TEST(ImportRun, EachPreCheckStopsTheRunWithItsMessageAndResetsNothing) {
          DialogKind::MessageComponent,
          QStringLiteral("O Diretório onde estão os arquivos anexos não foi encontrado.") + kConfigure +
              QStringLiteral("e informe o [Diretório no Servidor onde serão armazenados os arquivos].")},
-        {"temp empty", [](RunFixture&) { vDirTemp.clear(); }, DialogKind::MessageComponent,
+        {"temp empty", [](RunFixture& f) { f.env.contexto.vDirTemp.clear(); }, DialogKind::MessageComponent,
          QStringLiteral("O Diretório onde serão salvos os arquivos temporários não está configurado.") +
              kConfigure +
              QStringLiteral("e informe o [Diretório onde serão armazenados os arquivos TEMPORARIOS].")},
-        {"temp missing", [](RunFixture& f) { vDirTemp = f.env.root() + QStringLiteral("sem-temp/"); },
+        {"temp missing",
+         [](RunFixture& f) { f.env.contexto.vDirTemp = f.env.root() + QStringLiteral("sem-temp/"); },
          DialogKind::MessageComponent,
          QStringLiteral("O Diretório onde serão salvos os arquivos temporários não está configurado.") +
              kConfigure +
@@ -202,7 +199,7 @@ TEST(ImportRun, EachPreCheckStopsTheRunWithItsMessageAndResetsNothing) {
         EXPECT_EQ(f.screen.historico.size(), 1) << c.name;
         EXPECT_TRUE(f.screen.importarHabilitado) << c.name;
         EXPECT_FALSE(f.screen.corrigirVisivel) << c.name;
-        EXPECT_FALSE(QFile::exists(vArquivoLog)) << c.name;
+        EXPECT_FALSE(QFile::exists(f.env.contexto.vArquivoLog)) << c.name;
     }
 }
 
@@ -241,7 +238,7 @@ TEST(ImportRun, AServerThatStopsMidRunEndsItAndTheNextRunCompletes) {
     EXPECT_TRUE(f.screen.importarHabilitado);
     EXPECT_FALSE(f.screen.corrigirVisivel);
     platform::data::MemoryTable saved;
-    saved.loadFromFile(vArquivoLog);
+    saved.loadFromFile(f.env.contexto.vArquivoLog);
     ASSERT_EQ(saved.rowCount(), 1);
     EXPECT_EQ(saved.value(0, QStringLiteral("REG_FIL_LOG")), QStringLiteral("1|10|2024|1"));
 

@@ -1,7 +1,7 @@
 #include "JanelaImportacao.h"
 
-#include "ProgressoPartes.h"
-#include "UPrin.h"
+#include "workstation/ProgressoPartes.h"
+#include "workstation/UPrin.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,7 +11,6 @@
 #include "fixtures/ProductEnvironment.h"
 #include "platform/datasets/MemoryTable.h"
 #include "support/FilePermissions.h"
-#include "workstation/ValoresPrin.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -49,7 +48,8 @@ const QString kBackupNotice =
 struct ImportFixture {
     explicit ImportFixture(ProductEnvironment::Options options = {},
                            const QString& folder = QStringLiteral("anexos/"))
-        : env(options), log(view, cdsLog), run(env.tdm, env.dmArq, log, view, cdsLog, screen, [this] {
+        : env(options), log(view, cdsLog),
+          run(env.tdm, env.dmArq, env.contexto, log, view, cdsLog, screen, [this] {
               if (pump) {
                   pump();
               }
@@ -59,13 +59,9 @@ struct ImportFixture {
         QDir().mkpath(origem);
         QDir().mkpath(env.root() + QStringLiteral("temp/"));
         screen.origem = origem;
-        vDirTemp = env.root() + QStringLiteral("temp/");
-        vArquivoLog = env.root() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML");
+        env.contexto.vDirTemp = env.root() + QStringLiteral("temp/");
+        env.contexto.vArquivoLog = env.root() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML");
         env.main().execute(QStringLiteral("UPDATE GR_PARAMETROS SET V12_PGR = 'S'"));
-    }
-    ~ImportFixture() {
-        vDirTemp.clear();
-        vArquivoLog.clear();
     }
 
     void serviceRequest(int cod) {
@@ -287,7 +283,7 @@ TEST(ImportFaults, AServerKilledMidRunLosesNothingAndTheNextRunCompletes) {
                   (QStringList{kStored, kParentStored}));
         EXPECT_TRUE(f.screen.importarHabilitado);
         platform::data::MemoryTable saved;
-        saved.loadFromFile(vArquivoLog);
+        saved.loadFromFile(f.env.contexto.vArquivoLog);
         EXPECT_EQ(saved.rowCount(), c.errorLines);
 
         ASSERT_TRUE(server.start()) << server.errorText().toStdString();
@@ -405,7 +401,7 @@ TEST(ImportFaults, BadInputsEachGetTheirLineAndTheRunGoesOn) {
     // The error log holds the three rows the corrections may resolve; a
     // character XML cannot carry is saved as U+FFFD.
     platform::data::MemoryTable saved;
-    saved.loadFromFile(vArquivoLog);
+    saved.loadFromFile(f.env.contexto.vArquivoLog);
     ASSERT_EQ(saved.rowCount(), 3);
     QStringList failed;
     for (int i = 0; i < saved.rowCount(); ++i) {
@@ -481,7 +477,7 @@ TEST(ImportFaults, BadInputsEachGetTheirLineAndTheRunGoesOn) {
     EXPECT_TRUE(copied.contains(before.at(QStringLiteral("agua.pdf"))));
 
     EXPECT_EQ(checksums(f.origem), before);
-    EXPECT_TRUE(QDir(vDirTemp).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(f.env.contexto.vDirTemp).entryList(QDir::Files).isEmpty());
 }
 
 // The archive's text columns are WIN1252: a name outside it is refused as a
@@ -499,7 +495,7 @@ TEST(ImportFaults, TheStoreRefusesANameOutsideWin1252Whole) {
     env.main().execute(QStringLiteral("UPDATE GR_PARAMETROS SET V12_PGR = 'S'"));
     env.dialogs.answerAnyWith(DialogButton::Ok);
 
-    TArquivos store;
+    TArquivos store(env.tdm, env.dmArq, env.contexto);
     TArquivos::DadosImagem d;
     d.INDICE_IMG = 0;
     d.CHAVE_KVR_IMG = QStringLiteral("1|10|2024");

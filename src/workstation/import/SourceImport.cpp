@@ -1,8 +1,7 @@
 #include "SourceImport.h"
 
-#include "ValoresPrin.h"
-
 #include "archive/UClasse_Arquivos.h"
+#include "database/OperatorContext.h"
 #include "database/SharedText.h"
 #include "database/UDM.h"
 #include "platform/LocalPath.h"
@@ -89,8 +88,10 @@ QString condicoesChave(const QString& colunas, const QString& valores) {
     return out;
 }
 
-SourceImport::SourceImport(Tdm& dados, ResultLog& log, ImportScreen& screen, platform::EventPump pump)
-    : m_dm(dados), m_log(log), m_screen(screen), m_pump(std::move(pump)) {}
+SourceImport::SourceImport(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto, ResultLog& log,
+                           ImportScreen& screen, platform::EventPump pump)
+    : m_dm(dados), m_dmArq(arquivos), m_contexto(contexto), m_log(log), m_screen(screen),
+      m_pump(std::move(pump)) {}
 
 void SourceImport::registra(const QString& codigo, const QString& texto) {
     const StepTimer timer(&ImportStepTimes::log);
@@ -171,7 +172,7 @@ void SourceImport::importaRegistro(const platform::fb::Row& row, int& indiceImg,
     const platform::fb::Value& imagem = row.value(QLatin1String("IMG_DOC"));
     const QByteArray conteudo = imagem.isNull() ? QByteArray() : imagem.toByteArray();
     if (!conteudo.isEmpty()) {
-        caminho = vDirTemp + QStringLiteral("ARQ_TEMP.") + extensao;
+        caminho = m_contexto.vDirTemp + QStringLiteral("ARQ_TEMP.") + extensao;
         QFile temp(platform::localPath(caminho));
         if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             temp.write(conteudo) != conteudo.size()) {
@@ -181,7 +182,7 @@ void SourceImport::importaRegistro(const platform::fb::Row& row, int& indiceImg,
         }
         copiaTemporaria = true;
     } else if (tabelaPai == kProcessos && m_screen.origemDoSistema()) {
-        caminho = vPastaDigital + nome;
+        caminho = m_contexto.vPastaDigital + nome;
     } else {
         caminho = m_screen.pathOrigem() + nome;
     }
@@ -243,7 +244,7 @@ void SourceImport::importaRegistro(const platform::fb::Row& row, int& indiceImg,
         registra(QStringLiteral("A"), QStringLiteral("A Extensão \"") + extensao +
                                           QStringLiteral("\" do Arquivo não foi parametrizada!"));
     } else {
-        TArquivos store;
+        TArquivos store(m_dm, m_dmArq, m_contexto);
         int resultado = 0;
         std::optional<StepTimer> storeTimer(std::in_place, &ImportStepTimes::store);
         if (ehImagem) {
@@ -343,9 +344,9 @@ QString SqlRetornoPai(const QString& tabela, const QString& chave, const QString
 void SourceImport::gravaRetorno(const platform::fb::Row& row, int indice, int indiceImg, int indiceDoc) {
     // The two statements are independent: a failed child still lets the
     // parent be written, each with its own line.
-    auto grava = [](const QString& sql) {
+    auto grava = [this](const QString& sql) {
         const StepTimer timer(&ImportStepTimes::writeBack);
-        return ExecSQLPrin(sql);
+        return m_dm.ExecSQLPrin(sql);
     };
     if (grava(SqlRetornoFilho(text(row, "TABELA_FILHO"), text(row, "CHAVE_FILHO"),
                               text(row, "REGISTRO_FILHO"), indice))) {

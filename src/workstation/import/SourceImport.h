@@ -7,6 +7,8 @@
 #include <QString>
 
 class Tdm;
+class TDMArq;
+struct OperatorContext;
 
 // Where the import of a source spends its time, in nanoseconds summed over
 // a run: for the benchmarks, which install one with setImportStepTimes();
@@ -42,7 +44,8 @@ public:
 // result log.
 class SourceImport {
 public:
-    SourceImport(Tdm& dados, ResultLog& log, ImportScreen& screen, platform::EventPump pump);
+    SourceImport(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto, ResultLog& log,
+                 ImportScreen& screen, platform::EventPump pump);
 
     // Errors it does not handle (a query that cannot be opened, a missing
     // column, a picture that cannot be saved) escape and end the run.
@@ -56,6 +59,8 @@ private:
     void bombeia();
 
     Tdm& m_dm;
+    TDMArq& m_dmArq;
+    const OperatorContext& m_contexto;
     ResultLog& m_log;
     ImportScreen& m_screen;
     platform::EventPump m_pump;

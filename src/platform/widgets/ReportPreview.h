@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BandReport.h"
+#include "platform/report/BandReport.h"
 
 #include <QDialog>
 #include <QPageLayout>
