@@ -14,8 +14,8 @@
 
 #include "platform/datasets/MemoryTable.h"
 #include "platform/report/BandReport.h"
-#include "workstation/import/ResultLog.h"
 #include "workstation/errorlog/ErrorReport.h"
+#include "workstation/import/ResultLog.h"
 
 #include <QApplication>
 #include <QDir>
