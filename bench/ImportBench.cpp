@@ -31,10 +31,11 @@
 #include "database/UDMArquivos.h"
 #include "platform/ProgramFolder.h"
 #include "platform/firebird/RoundTrips.h"
+#include "workstation/UPrin.h"
+#include "workstation/import/ImportRun.h"
 #include "workstation/import/JanelaImportacao.h"
 #include "workstation/import/ResultLog.h"
 #include "workstation/import/SourceImport.h"
-#include "workstation/UPrin.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,14 +109,14 @@ WindowRun runWindowImport(const QString& root) {
         TFPrin window(modules.tdm, modules.arq, {QStringLiteral("CargaAnexos"), QStringLiteral("bench")});
         window.show();
         QApplication::processEvents();
-        setImportStepTimes(&run.steps);
+        window.importacao().importacao().mede(&run.steps);
         platform::fb::resetRoundTrips();
         QElapsedTimer timer;
         timer.start();
-        window.BtnConfirma->click();
+        window.findChild<QPushButton*>(QStringLiteral("BtnConfirma"))->click();
         run.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         run.calls = platform::fb::roundTrips();
-        setImportStepTimes(nullptr);
+        window.importacao().importacao().mede(nullptr);
         run.successLines = window.resultado().vQtdSucesso;
         run.errors = window.resultado().vQtdErro;
         window.close();

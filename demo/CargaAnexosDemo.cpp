@@ -95,9 +95,11 @@ int run(const QString& folder) {
         TFPrin window(tdm, dmArq, {QStringLiteral("CargaAnexos"), QStringLiteral("demo")});
         window.show();
         QApplication::processEvents();
-        window.BtnConfirma->click();
-        out() << window.MemoReg->toPlainText() << Qt::endl;
-        if (!window.MemoReg->toPlainText().contains(QStringLiteral("RESUMO DA IMPORTA"))) {
+        window.findChild<QPushButton*>(QStringLiteral("BtnConfirma"))->click();
+        out() << window.findChild<QTextEdit*>(QStringLiteral("MemoReg"))->toPlainText() << Qt::endl;
+        if (!window.findChild<QTextEdit*>(QStringLiteral("MemoReg"))
+                 ->toPlainText()
+                 .contains(QStringLiteral("RESUMO DA IMPORTA"))) {
             status = 1;
         }
         window.close();

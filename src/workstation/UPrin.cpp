@@ -358,6 +358,11 @@ ResultLog& TFPrin::resultado() {
     }
     return *m_resultado;
 }
+
+ImportRun& TFPrin::importacao() {
+    resultado();
+    return *m_importacao;
+}
 void TFPrin::btnErrosClick() {}
 void TFPrin::btnCorrigeClick() {}
 void TFPrin::checkTodosClick() {}

@@ -93,10 +93,23 @@ public:
     // The error log of the import run, read by the corrections and the report.
     platform::data::MemoryTable CdsLog;
     ResultLog& resultado();
+    // The import run behind "&Importar", made with the result log.
+    ImportRun& importacao();
 
     // Applies the error-log columns (titles, widths, the hidden date) to
     // DBGrid1's current model.
     void configuraColunasDBGrid1();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The controls. Each has its object name (the field's name, but for the
+    // status panels): tests and the import's view of the window find them
+    // by it.
 
     // Top panel.
     QFrame* PanelTopo;
@@ -156,13 +169,6 @@ public:
     AnimacaoCarregando* RxGIFAnimator1;
     QTimer* Timer1;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void criaControles();
     void criaTopo();
     void criaPaginaResultados();

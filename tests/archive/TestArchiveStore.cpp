@@ -61,38 +61,38 @@ protected:
         return path;
     }
 
-    static TArquivos::DadosImagem image(const QString& path, const QVariant& indice = 0) {
-        TArquivos::DadosImagem d;
-        d.INDICE_IMG = indice;
-        d.CHAVE_KVR_IMG = QStringLiteral("1|2017|35");
+    static TArquivos::DadosAnexo image(const QString& path, const QVariant& indice = 0) {
+        TArquivos::DadosAnexo d;
+        d.INDICE = indice;
+        d.CHAVE_KVR = QStringLiteral("1|2017|35");
         d.VAR_MODULO = QStringLiteral("JURIDICO");
-        d.FORM_IMG = QStringLiteral("FCadAJProcessos");
-        d.DESCRFORM_IMG = QStringLiteral("Processos");
-        d.DESCRICAO_IMG = QStringLiteral("ANEXOS");
-        d.NOME_ARQ_IMG = path;
-        d.EXTENSAO_IMG = path.section(QLatin1Char('.'), -1).toLower();
-        d.CAMINHO_IMG = path;
-        d.ENVIA_IMG = QStringLiteral("N");
-        d.ENVIADO_IMG = QString();
-        d.DTA_ENVIO_IMG = QString();
-        d.TIPODOC_IMG = QString();
-        d.PATH_SAVE_IMG = path;
+        d.FORM = QStringLiteral("FCadAJProcessos");
+        d.DESCRFORM = QStringLiteral("Processos");
+        d.DESCRICAO = QStringLiteral("ANEXOS");
+        d.NOME_ARQ = path;
+        d.EXTENSAO = path.section(QLatin1Char('.'), -1).toLower();
+        d.CAMINHO = path;
+        d.ENVIA = QStringLiteral("N");
+        d.ENVIADO = QString();
+        d.DTA_ENVIO = QString();
+        d.TIPODOC = QString();
+        d.PATH_SAVE = path;
         return d;
     }
 
-    static TArquivos::DadosDocumento document(const QString& path, const QVariant& indice = 0) {
-        TArquivos::DadosDocumento d;
-        d.INDICE_DOC = indice;
-        d.CHAVE_KVR_DOC = QStringLiteral("7");
+    static TArquivos::DadosAnexo document(const QString& path, const QVariant& indice = 0) {
+        TArquivos::DadosAnexo d;
+        d.INDICE = indice;
+        d.CHAVE_KVR = QStringLiteral("7");
         d.VAR_MODULO = QStringLiteral("FISCAL");
-        d.FORM_DOC = QStringLiteral("FCadCertidao");
-        d.TIPODOC_DOC = QString();
-        d.NOME_ARQ_DOC = path;
-        d.EXTENSAO_DOC = path.section(QLatin1Char('.'), -1);
-        d.CAMINHO_DOC = path;
-        d.ENVIADO_DOC = QString();
-        d.DTA_ENVIO_DOC = QString();
-        d.PATH_SAVE_DOC = path;
+        d.FORM = QStringLiteral("FCadCertidao");
+        d.TIPODOC = QString();
+        d.NOME_ARQ = path;
+        d.EXTENSAO = path.section(QLatin1Char('.'), -1);
+        d.CAMINHO = path;
+        d.ENVIADO = QString();
+        d.DTA_ENVIO = QString();
+        d.PATH_SAVE = path;
         return d;
     }
 
@@ -173,14 +173,90 @@ TEST_F(ArchiveStore, NewGroupsAreNumberedByTheArchiveAndExistingOnesContinue) {
     EXPECT_TRUE(env.dialogs.shown().empty());
 }
 
+// One mapping serves both tables: every field of the metadata reaches the
+// column of its name with the table's ending, in both tables alike.
+TEST_F(ArchiveStore, EveryFieldReachesItsColumnInBothTables) {
+    const QString path = file(QStringLiteral("ficha.pdf"), QByteArray("%PDF-1.4 ficha"));
+    TArquivos::DadosAnexo d;
+    d.INDICE = 0;
+    d.CHAVE_KVR = QStringLiteral("1|10|2024");
+    d.VAR_MODULO = QStringLiteral("JURIDICO");
+    d.FORM = QStringLiteral("FCadAJProcessos");
+    d.DESCRFORM = QStringLiteral("Processos");
+    d.DESCRICAO = QStringLiteral("FRENTE");
+    d.TIPODOC = QStringLiteral("3");
+    d.OBSERV = QStringLiteral("obs");
+    d.NOME_ARQ = QStringLiteral("C:\\PASTA\\ficha.pdf");
+    d.EXTENSAO = QStringLiteral("pdf");
+    d.CAMINHO = QStringLiteral("C:\\PASTA\\ficha.pdf");
+    d.ENVIA = QStringLiteral("S");
+    d.ENVIADO = QStringLiteral("1");
+    d.LOGIN_ENVIO = QStringLiteral("maria");
+    d.DTA_ENVIO = QStringLiteral("05/03/2024");
+    d.SITUACAO = QStringLiteral("PENDENTE");
+    d.DETSITUACAO = QStringLiteral("aguardando");
+    d.COD_CNTPET = QStringLiteral("77");
+    d.PROTOCOLO_TJSP = QStringLiteral("TJ-1");
+    d.PATH_SAVE = path;
+    const std::pair<const char*, QVariant> expected[] = {
+        {"CHAVE_KVR", QStringLiteral("1|10|2024")},
+        {"MODULO", QStringLiteral("JURIDICO")},
+        {"FORM", QStringLiteral("FCadAJProcessos")},
+        {"DESCRFORM", QStringLiteral("Processos")},
+        {"TIPODOC", 3},
+        {"OBSERV", QStringLiteral("obs")},
+        {"NOME_ARQ", QStringLiteral("ficha.pdf")},
+        {"EXTENSAO", QStringLiteral("PDF")},
+        {"CAMINHO", QStringLiteral("C:\\PASTA\\")},
+        {"ENVIA", QStringLiteral("S")},
+        {"ENVIADO", 1},
+        {"LOGIN_ENVIO", QStringLiteral("maria")},
+        {"DTA_ENVIO", QDate(2024, 3, 5)},
+        {"SITUACAO", QStringLiteral("PENDENTE")},
+        {"DETSITUACAO", QStringLiteral("aguardando")},
+        {"COD_CNTPET", QStringLiteral("77")},
+        {"PROTOCOLO_TJSP", QStringLiteral("TJ-1")},
+        {"LOGIN_INC", QStringLiteral("MASTER")},
+    };
+    struct Table {
+        TArquivos::Tipo tipo;
+        const char* name;
+        const char* suffix;
+    };
+    for (const Table& t : {Table{TArquivos::Tipo::Imagem, "FT_IMAGENS", "_IMG"},
+                           Table{TArquivos::Tipo::Documento, "FT_DOCUMENTOS", "_DOC"}}) {
+        SCOPED_TRACE(t.name);
+        TArquivos store = arquivos();
+        ASSERT_EQ(store.Insere(t.tipo, d), 0);
+        const auto row =
+            env.archive().select(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(t.name))).first();
+        for (const auto& [root, value] : expected) {
+            const QString column = QLatin1String(root) + QLatin1String(t.suffix);
+            const platform::fb::Value& stored = row[column];
+            if (value.typeId() == QMetaType::Int) {
+                EXPECT_EQ(stored.toInt(), value.toInt()) << column.toStdString();
+            } else if (value.typeId() == QMetaType::QDate) {
+                EXPECT_EQ(stored.toDate(), value.toDate()) << column.toStdString();
+            } else {
+                EXPECT_EQ(stored.toString(), value.toString()) << column.toStdString();
+            }
+        }
+        EXPECT_EQ(row[QStringLiteral("DTA_INC") + QLatin1String(t.suffix)].isNull(), false);
+    }
+    EXPECT_EQ(
+        env.archive().select(QStringLiteral("SELECT DESCRICAO_IMG FROM FT_IMAGENS")).first()[0].toString(),
+        QStringLiteral("FRENTE"));
+    EXPECT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(u'\n').toStdString();
+}
+
 TEST_F(ArchiveStore, ColumnsAreWrittenAsTheProductExpects) {
     env.contexto.vUsuario = QStringLiteral("joao");
     const QString path = file(QStringLiteral("Foto Frente.jpg"),
                               archivetest::encoded(archivetest::testPicture(30, 20), "jpeg"));
-    TArquivos::DadosImagem d = image(path);
-    d.NOME_ARQ_IMG = QStringLiteral("C:\\ANEXOS\\Foto Frente.jpg");
-    d.CAMINHO_IMG = QStringLiteral("C:\\ANEXOS\\Foto Frente.jpg");
-    d.EXTENSAO_IMG = QStringLiteral("jpg");
+    TArquivos::DadosAnexo d = image(path);
+    d.NOME_ARQ = QStringLiteral("C:\\ANEXOS\\Foto Frente.jpg");
+    d.CAMINHO = QStringLiteral("C:\\ANEXOS\\Foto Frente.jpg");
+    d.EXTENSAO = QStringLiteral("jpg");
     TArquivos store = arquivos();
     ASSERT_EQ(store.InsereFT_IMAGENS(d), 0);
     const auto row = images().first();
@@ -199,11 +275,11 @@ TEST_F(ArchiveStore, ColumnsAreWrittenAsTheProductExpects) {
     EXPECT_EQ(row[QStringLiteral("IMAGEM_IMG")].toByteArray(), readBytes(path));
 
     // Values given are converted to the columns' types.
-    TArquivos::DadosImagem typed = image(path, store.vIndice_IMG);
-    typed.TIPODOC_IMG = QStringLiteral("4");
-    typed.ENVIADO_IMG = 1;
-    typed.DTA_ENVIO_IMG = QStringLiteral("05/03/2024");
-    typed.OBSERV_IMG = QStringLiteral("observação");
+    TArquivos::DadosAnexo typed = image(path, store.vIndice_IMG);
+    typed.TIPODOC = QStringLiteral("4");
+    typed.ENVIADO = 1;
+    typed.DTA_ENVIO = QStringLiteral("05/03/2024");
+    typed.OBSERV = QStringLiteral("observação");
     ASSERT_EQ(arquivos().InsereFT_IMAGENS(typed), 0);
     const auto second = images().at(1);
     EXPECT_EQ(second[QStringLiteral("TIPODOC_IMG")].toInt(), 4);
@@ -337,8 +413,8 @@ TEST_F(ArchiveStore, TheBackupCopyFollowsTheCompanyParameters) {
 
     // A picture given as a stream is copied from the stream.
     setParameters(backup, QString());
-    TArquivos::DadosImagem fromStream = image(QString(), 0);
-    fromStream.EXTENSAO_IMG = QStringLiteral("bmp");
+    TArquivos::DadosAnexo fromStream = image(QString(), 0);
+    fromStream.EXTENSAO = QStringLiteral("bmp");
     const QByteArray bytes("BM-stream");
     TArquivos streamed = arquivos();
     ASSERT_EQ(streamed.InsereFT_IMAGENS(fromStream, &bytes), 0);

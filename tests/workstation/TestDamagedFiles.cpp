@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+using testsupport::controle;
+
 #include <functional>
 
 using fixtures::ProductEnvironment;
@@ -214,8 +216,10 @@ TEST_F(DamagedFiles, TheRunReplacesADamagedErrorLogAndReportsOneItCannotWrite) {
     window.show();
     ASSERT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(u'\n').toStdString();
 
-    window.BtnConfirma->click();
-    EXPECT_TRUE(window.MemoReg->toPlainText().contains(QStringLiteral("Importação Finalizada sem Erros!")));
+    controle<QPushButton>(window, "BtnConfirma")->click();
+    EXPECT_TRUE(controle<QTextEdit>(window, "MemoReg")
+                    ->toPlainText()
+                    .contains(QStringLiteral("Importação Finalizada sem Erros!")));
     MemoryTable loaded;
     EXPECT_NO_THROW(loaded.loadFromFile(path));
     EXPECT_EQ(loaded.fields().size(), 12u);
@@ -223,12 +227,12 @@ TEST_F(DamagedFiles, TheRunReplacesADamagedErrorLogAndReportsOneItCannotWrite) {
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkdir(path));
     env.dialogs.answerNext(platform::DialogButton::Ok);
-    window.BtnConfirma->click();
+    controle<QPushButton>(window, "BtnConfirma")->click();
     ASSERT_EQ(env.dialogs.shown().size(), 1u);
     EXPECT_EQ(env.dialogs.shown()[0].kind, platform::DialogKind::ErrorBox);
     EXPECT_TRUE(env.dialogs.shown()[0].text.startsWith(QStringLiteral("Cannot create file \"") + path))
         << env.dialogs.shown()[0].text.toStdString();
-    EXPECT_TRUE(window.BtnConfirma->isEnabled());
+    EXPECT_TRUE(controle<QPushButton>(window, "BtnConfirma")->isEnabled());
     window.close();
 }
 

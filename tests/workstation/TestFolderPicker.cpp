@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+using testsupport::controle;
+
 #include <optional>
 
 using platform::DialogButton;
@@ -60,7 +62,7 @@ TEST(FolderPicker, StartsAtTheProgramFolderAndCreatesATypedFolderOnlyAfterAsking
         platform::setProgramFolder(programa.path());
         {
             TFPrin janela(tdm, arquivos, {QStringLiteral("CargaAnexos")});
-            janela.PathOrigem->setText(antes);
+            controle<QLineEdit>(janela, "PathOrigem")->setText(antes);
             QStringList inicios;
             janela.defineSeletorPasta([&](QWidget* pai, const QString& inicio) {
                 EXPECT_EQ(pai, &janela);
@@ -74,10 +76,10 @@ TEST(FolderPicker, StartsAtTheProgramFolderAndCreatesATypedFolderOnlyAfterAsking
                 dialogos.answerNext(DialogButton::Ok);
             }
 
-            janela.btnOrigem->click();
+            controle<QToolButton>(janela, "btnOrigem")->click();
 
             EXPECT_EQ(inicios, QStringList{platform::programFolder()});
-            EXPECT_EQ(janela.PathOrigem->text(), caso.pathOrigem);
+            EXPECT_EQ(controle<QLineEdit>(janela, "PathOrigem")->text(), caso.pathOrigem);
             EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Destino: "))
                 << "the picker leaves the status alone";
             if (caso.escolhida) {

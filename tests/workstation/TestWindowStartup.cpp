@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+using testsupport::controle;
+
 using fixtures::ProductEnvironment;
 using platform::fb::Value;
 
@@ -57,9 +59,9 @@ QByteArray leIni() {
 }
 
 bool pastaVisivel(const TFPrin& janela) {
-    const bool visivel = janela.PathOrigem->isVisible();
-    EXPECT_EQ(janela.Label2->isVisible(), visivel);
-    EXPECT_EQ(janela.btnOrigem->isVisible(), visivel);
+    const bool visivel = controle<QLineEdit>(janela, "PathOrigem")->isVisible();
+    EXPECT_EQ(controle<QLabel>(janela, "Label2")->isVisible(), visivel);
+    EXPECT_EQ(controle<QToolButton>(janela, "btnOrigem")->isVisible(), visivel);
     return visivel;
 }
 
@@ -91,16 +93,19 @@ TEST_F(Abertura, ReadsTheCompanyThenTheSettingsAndWritesThemBackOnClose) {
     EXPECT_EQ(contexto.vEmpresa, QStringLiteral("1"));
     EXPECT_EQ(contexto.vArquivoLog, platform::programFolder() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML"));
     EXPECT_EQ(contexto.vDirTemp, platform::systemTempFolder());
-    EXPECT_EQ(janela.edtExtIMG->text(), ExtIMGPadrao);
-    EXPECT_EQ(janela.edtExtDOC->text(), ExtDOCPadrao);
-    EXPECT_EQ(janela.ComboOrigem->currentIndex(), 0);
+    EXPECT_EQ(controle<QLineEdit>(janela, "edtExtIMG")->text(), ExtIMGPadrao);
+    EXPECT_EQ(controle<QLineEdit>(janela, "edtExtDOC")->text(), ExtDOCPadrao);
+    EXPECT_EQ(controle<QComboBox>(janela, "ComboOrigem")->currentIndex(), 0);
     EXPECT_FALSE(pastaVisivel(janela));
     EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Origem: "));
     EXPECT_EQ(janela.windowTitle(), kTitulo + QStringLiteral(" vrs.: ") + platform::versionText());
-    EXPECT_FALSE(janela.PG->isTabVisible(janela.PG->indexOf(janela.tbCorrecao)));
-    EXPECT_EQ(janela.PG->currentWidget(), janela.tbMemo);
+    EXPECT_FALSE(
+        controle<QTabWidget>(janela, "PG")
+            ->isTabVisible(
+                controle<QTabWidget>(janela, "PG")->indexOf(controle<QWidget>(janela, "tbCorrecao"))));
+    EXPECT_EQ(controle<QTabWidget>(janela, "PG")->currentWidget(), controle<QWidget>(janela, "tbMemo"));
 
-    janela.edtExtIMG->setText(QStringLiteral("JPG,Bmp"));
+    controle<QLineEdit>(janela, "edtExtIMG")->setText(QStringLiteral("JPG,Bmp"));
     janela.close();
     EXPECT_EQ(leIni(), QByteArray("[KVR]\r\nCOMBOORIGEM=0\r\nPATHORIGEM=\r\nEXTIMG=jpg,bmp\r\nEXTDOC=") +
                            ExtDOCPadrao.toLatin1() + QByteArray("\r\n"));
@@ -115,19 +120,19 @@ TEST_F(Abertura, ChosenModeKeepsTheSavedFolderUntilTheOperatorChoosesTheModeAgai
     janela.show();
 
     EXPECT_TRUE(pastaVisivel(janela));
-    EXPECT_EQ(janela.ComboOrigem->currentIndex(), 1);
-    EXPECT_EQ(janela.PathOrigem->text(), QStringLiteral("/srv/anexos/"));
+    EXPECT_EQ(controle<QComboBox>(janela, "ComboOrigem")->currentIndex(), 1);
+    EXPECT_EQ(controle<QLineEdit>(janela, "PathOrigem")->text(), QStringLiteral("/srv/anexos/"));
     EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Origem: /srv/anexos/"));
-    EXPECT_EQ(janela.edtExtDOC->text(), QStringLiteral("pdf"));
+    EXPECT_EQ(controle<QLineEdit>(janela, "edtExtDOC")->text(), QStringLiteral("pdf"));
 
-    QTest::keyClick(janela.ComboOrigem, Qt::Key_Up);
+    QTest::keyClick(controle<QComboBox>(janela, "ComboOrigem"), Qt::Key_Up);
     EXPECT_FALSE(pastaVisivel(janela));
-    EXPECT_EQ(janela.PathOrigem->text(), QStringLiteral("/dados/anexos/"));
+    EXPECT_EQ(controle<QLineEdit>(janela, "PathOrigem")->text(), QStringLiteral("/dados/anexos/"));
     EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Origem: /dados/anexos/"));
 
-    QTest::keyClick(janela.ComboOrigem, Qt::Key_Down);
+    QTest::keyClick(controle<QComboBox>(janela, "ComboOrigem"), Qt::Key_Down);
     EXPECT_TRUE(pastaVisivel(janela));
-    EXPECT_EQ(janela.PathOrigem->text(), platform::programFolder());
+    EXPECT_EQ(controle<QLineEdit>(janela, "PathOrigem")->text(), platform::programFolder());
     EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Origem: ") + platform::programFolder());
 
     janela.close();
@@ -144,9 +149,9 @@ TEST_F(Abertura, AModeOutOfRangeShowsNoItemActsAsSystemDefinedAndIsWrittenAsItSt
     escreveIni("[KVR]\r\nCOMBOORIGEM=5\r\nPATHORIGEM=/srv/anexos/\r\n");
     TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.show();
-    EXPECT_EQ(janela.ComboOrigem->currentIndex(), -1);
+    EXPECT_EQ(controle<QComboBox>(janela, "ComboOrigem")->currentIndex(), -1);
     EXPECT_FALSE(pastaVisivel(janela));
-    EXPECT_EQ(janela.PathOrigem->text(), QStringLiteral("/dados/anexos/"));
+    EXPECT_EQ(controle<QLineEdit>(janela, "PathOrigem")->text(), QStringLiteral("/dados/anexos/"));
     janela.close();
     EXPECT_TRUE(leIni().startsWith("[KVR]\r\nCOMBOORIGEM=-1\r\nPATHORIGEM=/dados/anexos/\r\n"))
         << leIni().toStdString();
@@ -192,7 +197,7 @@ TEST_F(Abertura, SystemDefinedModeTakesTheCompanyFoldersWithoutLeadingBlanks) {
         TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
         janela.show();
 
-        EXPECT_EQ(janela.PathOrigem->text(), caso.pathOrigem);
+        EXPECT_EQ(controle<QLineEdit>(janela, "PathOrigem")->text(), caso.pathOrigem);
         EXPECT_EQ(janela.contexto().vDirTemp,
                   caso.dirTemp.isEmpty() ? platform::systemTempFolder() : caso.dirTemp);
         EXPECT_EQ(janela.contexto().vPastaDigital, caso.esperadaDigital);
@@ -219,8 +224,8 @@ void confereAberturaInterrompida(ProductEnvironment& env, const QString& erro) {
     EXPECT_EQ(janela.windowTitle(), kTitulo);
     EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Destino: "));
     EXPECT_TRUE(pastaVisivel(janela));
-    EXPECT_TRUE(janela.PathOrigem->text().isEmpty());
-    EXPECT_TRUE(janela.edtExtIMG->text().isEmpty());
+    EXPECT_TRUE(controle<QLineEdit>(janela, "PathOrigem")->text().isEmpty());
+    EXPECT_TRUE(controle<QLineEdit>(janela, "edtExtIMG")->text().isEmpty());
     EXPECT_TRUE(janela.contexto().vEmpresa.isEmpty());
     EXPECT_TRUE(janela.contexto().vDirTemp.isEmpty());
 
@@ -284,7 +289,7 @@ TEST_F(Abertura, AnEmptyCompanyTableStopsTheShowAtTheParameterQuery) {
     EXPECT_EQ(env.dialogs.shown()[0].kind, platform::DialogKind::ErrorBox);
     EXPECT_EQ(env.dialogs.shown()[0].text, erro);
     EXPECT_TRUE(janela.contexto().vEmpresa.isEmpty());
-    EXPECT_EQ(janela.edtExtIMG->text(), QStringLiteral("bmp"));
+    EXPECT_EQ(controle<QLineEdit>(janela, "edtExtIMG")->text(), QStringLiteral("bmp"));
     EXPECT_EQ(janela.windowTitle(), kTitulo);
     EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Destino: "));
     EXPECT_TRUE(janela.isVisible());
@@ -351,19 +356,21 @@ TEST_F(Abertura, ScreenshotsOfTheWindowAfterStartUp) {
         const QString arquivo = QStringLiteral(CARGA_SCREENSHOT_DIR "/") + QString::fromLatin1(nome);
         EXPECT_TRUE(imagem.save(arquivo, "PNG")) << arquivo.toStdString();
     };
-    janela.MemoReg->setHtml(
-        QStringLiteral("<p>Data de Inicio: 01/02/2024 10:00:00</p><p style=\"color:green\">"
-                       "Registro Importado com Sucesso</p>"));
+    controle<QTextEdit>(janela, "MemoReg")
+        ->setHtml(QStringLiteral("<p>Data de Inicio: 01/02/2024 10:00:00</p><p style=\"color:green\">"
+                                 "Registro Importado com Sucesso</p>"));
     fotografa("TFPrin-resultados.png");
     janela.MostraCarregando(true);
     fotografa("TFPrin-carregando.png");
     janela.MostraCarregando(false);
-    janela.PG->setTabVisible(janela.PG->indexOf(janela.tbCorrecao), true);
-    janela.PG->setCurrentWidget(janela.tbCorrecao);
+    controle<QTabWidget>(janela, "PG")
+        ->setTabVisible(controle<QTabWidget>(janela, "PG")->indexOf(controle<QWidget>(janela, "tbCorrecao")),
+                        true);
+    controle<QTabWidget>(janela, "PG")->setCurrentWidget(controle<QWidget>(janela, "tbCorrecao"));
     fotografa("TFPrin-correcoes.png");
-    janela.PG->setCurrentWidget(janela.tbManutencao);
+    controle<QTabWidget>(janela, "PG")->setCurrentWidget(controle<QWidget>(janela, "tbManutencao"));
     fotografa("TFPrin-manutencao.png");
-    janela.btnExtensoes->click();
+    controle<QPushButton>(janela, "btnExtensoes")->click();
     fotografa("TFPrin-extensoes.png");
 }
 
@@ -373,11 +380,11 @@ TEST_F(Abertura, KeyPreviewSeesAPressOnceWhileItClimbsFromTheFocusedControl) {
     TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.show();
     QApplication::setActiveWindow(&janela);
-    janela.PathOrigem->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), janela.PathOrigem);
+    controle<QLineEdit>(janela, "PathOrigem")->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), controle<QLineEdit>(janela, "PathOrigem"));
     // The edit has no use for Ctrl+F6, so the press climbs through the top
     // panel and the central widget to the window.
     testsupport::teclaNaJanela(janela, Qt::Key_F6, Qt::ControlModifier);
-    EXPECT_FALSE(janela.MemoHisto->isHidden());
-    EXPECT_EQ(janela.PG->currentWidget(), janela.tbManutencao);
+    EXPECT_FALSE(controle<QPlainTextEdit>(janela, "MemoHisto")->isHidden());
+    EXPECT_EQ(controle<QTabWidget>(janela, "PG")->currentWidget(), controle<QWidget>(janela, "tbManutencao"));
 }

@@ -1,7 +1,6 @@
 #include "JanelaImportacao.h"
 
 #include "workstation/ProgressoPartes.h"
-#include "workstation/UPrin.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,57 +11,84 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <stdexcept>
+
+namespace {
+
+template <typename W>
+W* controle(QWidget& janela, const char* nome) {
+    W* widget = janela.findChild<W*>(QLatin1String(nome));
+    if (widget == nullptr) {
+        throw std::logic_error(std::string("the window has no control named ") + nome);
+    }
+    return widget;
+}
+
+} // namespace
+
+JanelaImportacao::JanelaImportacao(QWidget& janela)
+    : PathOrigem(controle<QLineEdit>(janela, "PathOrigem")),
+      ComboOrigem(controle<QComboBox>(janela, "ComboOrigem")),
+      edtExtIMG(controle<QLineEdit>(janela, "edtExtIMG")),
+      edtExtDOC(controle<QLineEdit>(janela, "edtExtDOC")),
+      MemoHisto(controle<QPlainTextEdit>(janela, "MemoHisto")),
+      ProgressoTotal(controle<ProgressoPartes>(janela, "ProgressoTotal")),
+      ProgressARQ(controle<ProgressoPartes>(janela, "ProgressARQ")),
+      btnErros(controle<QPushButton>(janela, "btnErros")),
+      BtnConfirma(controle<QPushButton>(janela, "BtnConfirma")),
+      MemoReg(controle<QTextEdit>(janela, "MemoReg")) {}
+
 QString JanelaImportacao::pathOrigem() const {
-    return m_janela.PathOrigem->text();
+    return PathOrigem->text();
 }
 bool JanelaImportacao::origemDoSistema() const {
-    return m_janela.ComboOrigem->currentIndex() == 0;
+    return ComboOrigem->currentIndex() == 0;
 }
 QString JanelaImportacao::extensoesImagem() const {
-    return m_janela.edtExtIMG->text();
+    return edtExtIMG->text();
 }
 QString JanelaImportacao::extensoesDocumento() const {
-    return m_janela.edtExtDOC->text();
+    return edtExtDOC->text();
 }
 
 void JanelaImportacao::adicionaHistorico(const QString& sql) {
-    m_janela.MemoHisto->appendPlainText(sql);
+    MemoHisto->appendPlainText(sql);
 }
 
 void JanelaImportacao::progressoRegistros(int total, int feitos) {
-    m_janela.ProgressoTotal->setTotalParts(total);
-    m_janela.ProgressoTotal->setPartsComplete(feitos);
+    ProgressoTotal->setTotalParts(total);
+    ProgressoTotal->setPartsComplete(feitos);
 }
 
 void JanelaImportacao::progressoTabelas(int feitas) {
-    m_janela.ProgressARQ->setPartsComplete(feitas);
+    ProgressARQ->setPartsComplete(feitas);
 }
 
 void JanelaImportacao::mostraCorrigirErros(bool visivel) {
-    m_janela.btnErros->setVisible(visivel);
+    btnErros->setVisible(visivel);
 }
 void JanelaImportacao::habilitaImportar(bool habilitado) {
-    m_janela.BtnConfirma->setEnabled(habilitado);
+    BtnConfirma->setEnabled(habilitado);
 }
 void JanelaImportacao::limpaHistorico() {
-    m_janela.MemoHisto->clear();
+    MemoHisto->clear();
 }
 void JanelaImportacao::limpaResultado() {
-    m_janela.MemoReg->clear();
+    MemoReg->clear();
 }
 
 void JanelaImportacao::iniciaProgressoTabelas(int total) {
-    m_janela.ProgressARQ->setTotalParts(total);
-    m_janela.ProgressARQ->setPartsComplete(0);
+    ProgressARQ->setTotalParts(total);
+    ProgressARQ->setPartsComplete(0);
 }
 
 int JanelaImportacao::lineCount() const {
-    const QTextDocument* doc = m_janela.MemoReg->document();
+    const QTextDocument* doc = MemoReg->document();
     return doc->isEmpty() ? 0 : doc->blockCount();
 }
 
 void JanelaImportacao::appendLine(const QString& text, const QColor& color, bool bold) {
-    QTextDocument* doc = m_janela.MemoReg->document();
+    QTextDocument* doc = MemoReg->document();
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
     const bool first = doc->isEmpty();
@@ -76,6 +102,6 @@ void JanelaImportacao::appendLine(const QString& text, const QColor& color, bool
 }
 
 void JanelaImportacao::scrollToEnd() {
-    QScrollBar* bar = m_janela.MemoReg->verticalScrollBar();
+    QScrollBar* bar = MemoReg->verticalScrollBar();
     bar->setValue(bar->maximum());
 }

@@ -496,13 +496,13 @@ TEST(ImportFaults, TheStoreRefusesANameOutsideWin1252Whole) {
     env.dialogs.answerAnyWith(DialogButton::Ok);
 
     TArquivos store(env.tdm, env.dmArq, env.contexto);
-    TArquivos::DadosImagem d;
-    d.INDICE_IMG = 0;
-    d.CHAVE_KVR_IMG = QStringLiteral("1|10|2024");
-    d.FORM_IMG = QStringLiteral("FCadSS");
-    d.NOME_ARQ_IMG = QStringLiteral("foto_中文.jpg");
-    d.EXTENSAO_IMG = QStringLiteral("JPG");
-    d.PATH_SAVE_IMG = path;
+    TArquivos::DadosAnexo d;
+    d.INDICE = 0;
+    d.CHAVE_KVR = QStringLiteral("1|10|2024");
+    d.FORM = QStringLiteral("FCadSS");
+    d.NOME_ARQ = QStringLiteral("foto_中文.jpg");
+    d.EXTENSAO = QStringLiteral("JPG");
+    d.PATH_SAVE = path;
     const int refused = store.InsereFT_IMAGENS(d);
     EXPECT_EQ(refused, 1);
     EXPECT_TRUE(!store.vIndice_IMG.isValid() || store.vIndice_IMG.isNull());
