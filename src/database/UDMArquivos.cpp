@@ -183,8 +183,12 @@ void TDMArq::bind(Tdm& dados, const OperatorContext& contexto) {
 }
 
 void TDMArq::unbind() {
-    m_dm = nullptr;
-    m_contexto = nullptr;
+    rebind({});
+}
+
+void TDMArq::rebind(const Binding& binding) {
+    m_dm = binding.dados;
+    m_contexto = binding.contexto;
 }
 
 Tdm& TDMArq::dados() const {

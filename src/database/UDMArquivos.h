@@ -32,6 +32,13 @@ public:
     // until then the module only connects and answers schema questions.
     void bind(Tdm& dados, const OperatorContext& contexto);
     void unbind();
+    // What is bound now (null: nothing), so that a binding can be put back.
+    struct Binding {
+        Tdm* dados = nullptr;
+        const OperatorContext* contexto = nullptr;
+    };
+    Binding binding() const { return {m_dm, m_contexto}; }
+    void rebind(const Binding& binding);
 
     void ConARQBeforeConnect(platform::SqlConnection& sender);
 

@@ -43,7 +43,8 @@ Qt::KeyboardModifiers semTecladoNumerico(Qt::KeyboardModifiers estado) {
 } // namespace
 
 TFPrin::TFPrin(Tdm& dados, TDMArq& arquivos, const QStringList& argumentos, QWidget* parent)
-    : QMainWindow(parent), m_dm(dados), m_dmArq(arquivos), m_dmAnterior(dm), m_dmArqAnterior(DMArq) {
+    : QMainWindow(parent), m_dm(dados), m_dmArq(arquivos), m_dmAnterior(dm), m_dmArqAnterior(DMArq),
+      m_vinculoAnterior(arquivos.binding()) {
     dm = &m_dm;
     DMArq = &m_dmArq;
     m_dmArq.bind(m_dm, m_contexto);
@@ -76,7 +77,7 @@ TFPrin::~TFPrin() {
     if (FPrin == this) {
         FPrin = nullptr;
     }
-    m_dmArq.unbind();
+    m_dmArq.rebind(m_vinculoAnterior);
     dm = m_dmAnterior;
     DMArq = m_dmArqAnterior;
 }

@@ -5,6 +5,7 @@
 #include "errorlog/ErrorReport.h"
 
 #include "database/OperatorContext.h"
+#include "database/UDMArquivos.h"
 #include "platform/datasets/MemoryTable.h"
 
 #include <QMainWindow>
@@ -14,7 +15,6 @@
 
 class AnimacaoCarregando;
 class Tdm;
-class TDMArq;
 class ImportRun;
 class JanelaImportacao;
 class ResultLog;
@@ -190,8 +190,10 @@ private:
 
     Tdm& m_dm;
     TDMArq& m_dmArq;
+    // What the window replaced while it exists, put back when it goes.
     Tdm* m_dmAnterior;
     TDMArq* m_dmArqAnterior;
+    TDMArq::Binding m_vinculoAnterior;
     OperatorContext m_contexto;
     SeletorPasta m_seletorPasta = &DialogoPasta::escolhe;
     ErrorReport::MostraPrevia m_mostraPrevia;

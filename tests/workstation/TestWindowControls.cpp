@@ -5,6 +5,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/TempDir.h"
 
+#include "database/OperatorContext.h"
 #include "database/UDM.h"
 #include "database/UDMArquivos.h"
 #include "platform/ProgramFolder.h"
@@ -51,6 +52,9 @@ TEST_F(JanelaSemBanco, OperatorIsTheFirstArgumentOrMaster) {
         {{QStringLiteral("CargaAnexos"), QStringLiteral("joao"), QStringLiteral("maria")},
          QStringLiteral("joao")},
     };
+    // Whoever held the archive module before the window gets it back.
+    const OperatorContext antes{QStringLiteral("antes"), {}, {}, {}, {}};
+    dmArq.bind(tdm, antes);
     for (const auto& caso : casos) {
         TFPrin janela(tdm, dmArq, caso.argumentos);
         EXPECT_EQ(janela.contexto().vUsuario, caso.usuario)
@@ -58,13 +62,17 @@ TEST_F(JanelaSemBanco, OperatorIsTheFirstArgumentOrMaster) {
         EXPECT_EQ(janela.textoStatus(0), QStringLiteral("Usuário: ") + caso.usuario);
         EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Destino: "));
         EXPECT_EQ(FPrin, &janela);
-        // The window installs its data modules as the program's instances.
+        // The window installs its data modules as the program's instances
+        // and binds the archive module to its operator.
         EXPECT_EQ(dm, &tdm);
         EXPECT_EQ(DMArq, &dmArq);
+        EXPECT_EQ(dmArq.binding().contexto, &janela.contexto());
+        EXPECT_EQ(dmArq.binding().dados, &tdm);
     }
     EXPECT_EQ(FPrin, nullptr);
     EXPECT_EQ(dm, nullptr);
     EXPECT_EQ(DMArq, nullptr);
+    EXPECT_EQ(dmArq.binding().contexto, &antes);
     EXPECT_FALSE(tdm.Conexao.connected());
 }
 
@@ -116,8 +124,9 @@ TEST_F(JanelaSemBanco, EveryControlOfTheWindowHasItsName) {
             dono = dono->parentWidget();
         }
         if (dono == nullptr || recipientes.contains(QLatin1String(dono->metaObject()->className()))) {
-            semNome.append(QStringLiteral("%1 in %2").arg(QLatin1String(widget->metaObject()->className()),
-                                                          dono ? dono->objectName() : QString()));
+            semNome.append(QStringLiteral("%1 in %2")
+                               .arg(QLatin1String(widget->metaObject()->className()),
+                                    dono ? dono->objectName() : QString()));
         }
     }
     EXPECT_TRUE(semNome.isEmpty()) << semNome.join(QStringLiteral("; ")).toStdString();

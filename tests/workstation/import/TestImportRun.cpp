@@ -1,4 +1,4 @@
-#include "ImportDoubles.h"
+#include "ImportFixture.h"
 
 #include "database/UDM.h"
 #include "database/UDMArquivos.h"
@@ -13,6 +13,7 @@
 using fixtures::ProductEnvironment;
 using importtest::FakeScreen;
 using importtest::RecordingView;
+using importtest::RunFixture;
 using platform::DialogButton;
 using platform::DialogKind;
 
@@ -22,56 +23,6 @@ const QString kRule = QString(54, QLatin1Char('='));
 const QString kConfigure =
     QStringLiteral("\r\rPara configurá-lo acesse o Módulo Principal, menu Parâmetros, opção "
                    "4.2 - Gerais \r");
-
-// A whole run without a window: the fake screen stands for the controls.
-struct RunFixture {
-    explicit RunFixture(ProductEnvironment::Options options = {})
-        : env(options), log(view, cdsLog),
-          run(env.tdm, env.dmArq, env.contexto, log, view, cdsLog, screen, [this] {
-              if (pump) {
-                  pump();
-              }
-          }) {
-        screen.view = &view;
-        origem = env.root() + QStringLiteral("anexos/");
-        QDir().mkpath(origem);
-        QDir().mkpath(env.root() + QStringLiteral("temp/"));
-        screen.origem = origem;
-        env.contexto.vDirTemp = env.root() + QStringLiteral("temp/");
-        env.contexto.vArquivoLog = env.root() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML");
-        log.setCheckResolve([this] { return resolve; });
-        if (options.mainDatabase) {
-            env.main().execute(QStringLiteral("UPDATE GR_PARAMETROS SET V12_PGR = 'S'"));
-        }
-    }
-
-    void serviceRequest(int cod, const QString& arquivo) {
-        env.main().execute(QStringLiteral("UPDATE OR INSERT INTO AG_CADSS (COD_EMP_CSS, COD_CSS, EXERC_CSS) "
-                                          "VALUES (1, ?, 2024) MATCHING (COD_EMP_CSS, COD_CSS, EXERC_CSS)"),
-                           {cod});
-        const int n =
-            env.main().select(QStringLiteral("SELECT COUNT(*) FROM AG_ANEXOS_SS")).first()[0].toInt() + 1;
-        env.main().execute(
-            QStringLiteral("INSERT INTO AG_ANEXOS_SS (COD_EMP_ANS, COD_SS_ANS, EXERC_SS_ANS, COD_ANS, "
-                           "ARQUIVO_ANS) VALUES (1, ?, 2024, ?, ?)"),
-            {cod, n, arquivo});
-    }
-    void file(const QString& name) {
-        QFile f(origem + name);
-        f.open(QIODevice::WriteOnly);
-        f.write("conteudo de teste");
-    }
-
-    ProductEnvironment env;
-    RecordingView view;
-    platform::data::MemoryTable cdsLog;
-    FakeScreen screen;
-    ResultLog log;
-    ImportRun run;
-    std::function<void()> pump;
-    bool resolve = false;
-    QString origem;
-};
 
 QString summaryLine(const QString& label, int count) {
     return label + QString(10 - QString::number(count).size(), QLatin1Char(' ')) + QString::number(count);
