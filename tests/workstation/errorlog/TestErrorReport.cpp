@@ -269,9 +269,6 @@ TEST_F(Relatorio, ExportWritesTheWholeFileFirstThenAsksAndOpensTheFolderOnlyOnYe
     dialogos.whileShowing([&](const platform::DialogRequest&) { naHoraDaPergunta = conteudo(arquivoPdf()); });
     dialogos.answerNext(DialogButton::Yes);
     dialogos.answerNext(DialogButton::No);
-    // The second export replaces the first file: mark it in between.
-    aoMostrar = [](const PreparedReport&) {
-    };
     exportacoes = 1;
     imprime(0, u"TODOS"_s);
 
@@ -285,6 +282,7 @@ TEST_F(Relatorio, ExportWritesTheWholeFileFirstThenAsksAndOpensTheFolderOnlyOnYe
     EXPECT_TRUE(naHoraDaPergunta.trimmed().endsWith("%%EOF"));
     EXPECT_EQ(pastasAbertas, QStringList({pasta.folder()}));
 
+    // The second export replaces the first file: mark it in between.
     grava(arquivoPdf(), conteudo(arquivoPdf()) + "marca");
     imprime(0, u"TODOS"_s);
     ASSERT_EQ(dialogos.shown().size(), 2u);
