@@ -10,6 +10,7 @@
 //       the time per page (aim: largest/smallest at most 1.3) and the peak
 //       resident memory (aim: at most 300 MB at 100,000 rows).
 
+#include "BenchOutput.h"
 #include "ProcessMemory.h"
 
 #include "platform/datasets/MemoryTable.h"
@@ -33,14 +34,8 @@ namespace {
 constexpr double kFlatAim = 1.3;
 constexpr double kMemoryAimMiB = 300;
 
-void say(const QString& text) {
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
-
-QString fixed(double value, int decimals = 1) {
-    return QString::number(value, 'f', decimals);
-}
+using bench::fixed;
+using bench::say;
 
 class AnswerNo final : public platform::Dialogs {
 public:
