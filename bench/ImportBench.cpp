@@ -33,6 +33,7 @@
 // removed after its run unless --keep.
 
 #include "BenchFixture.h"
+#include "BenchOutput.h"
 #include "MinimalLoader.h"
 #include "WireRelay.h"
 
@@ -82,14 +83,8 @@ struct Options {
     bool keep = false;
 };
 
-void say(const QString& text) {
-    std::printf("%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-QString fixed(double value, int decimals = 1) {
-    return QString::number(value, 'f', decimals);
-}
+using bench::fixed;
+using bench::say;
 
 // The program's data modules for one piece of work, as main() creates
 // them, with unattended dialogs; the window installs them.

@@ -15,6 +15,7 @@
 #include "database/UDMArquivos.h"
 #include "database/funcoes.h"
 #include "platform/ProgramFolder.h"
+#include "platform/widgets/ReportPreview.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,6 +65,11 @@ TFPrin::TFPrin(Tdm& dados, TDMArq& arquivos, const QStringList& argumentos, QWid
         move(tela->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
     conectaEventos();
+    m_mostraPrevia = [this](const platform::report::PreparedReport& relatorio,
+                            ErrorReport::ExportaPdf exporta) {
+        platform::report::ReportPreview previa(relatorio, std::move(exporta), this);
+        previa.exec();
+    };
     // Key preview: the window sees every key of its controls before they do.
     qApp->installEventFilter(this);
     FPrin = this;
@@ -427,7 +433,13 @@ void TFPrin::btnCorrigeClick() {
     protegido([this] { correcoes().btnCorrigeClick(CheckAgrupado->isChecked()); });
 }
 
-void TFPrin::btnImprimirClick() {}
+void TFPrin::btnImprimirClick() {
+    protegido([this] {
+        ErrorReport(m_dm.msg, CdsLog, m_contexto.vArquivoLog, m_contexto.vUsuario, platform::programFolder(),
+                    m_abrePasta, m_mostraPrevia)
+            .btnImprimirClick(ComboImpre->currentIndex(), ComboImpre->currentData().toString());
+    });
+}
 void TFPrin::btnAjustaProcClick() {}
 void TFPrin::btnCompactaClick() {}
 void TFPrin::btnEncriptarClick() {}
