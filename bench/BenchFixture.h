@@ -7,6 +7,8 @@
 // and CargaAnexos.ini in a program folder, all on a Firebird server of this
 // machine.
 
+#include "ProcessMemory.h"
+
 #include "platform/Dialogs.h"
 
 #include <QByteArray>
@@ -71,10 +73,5 @@ public:
     platform::DialogButton show(const platform::DialogRequest& request) override;
     QStringList shown;
 };
-
-// Resident memory figures of this process from /proc/self/status, in KiB
-// (0 where the system does not tell).
-qint64 residentPeakKiB();
-qint64 residentNowKiB();
 
 } // namespace bench

@@ -3,8 +3,8 @@
 #include "archive/forms/UCadImagemDocs.h"
 
 #include "fixtures/ProductEnvironment.h"
+#include "platform/datasets/DatabaseError.h"
 #include "platform/datasets/FetchedDataSet.h"
-#include "platform/firebird/FbError.h"
 
 #include <QApplication>
 #include <QDir>
@@ -187,7 +187,7 @@ TEST(RegistroDeAnexosSemBanco, EmptyDataSetWarnsAndRunsNoQuery) {
 TEST_F(RegistroDeAnexos, AKeyColumnTheDataSetLacksReachesTheCaller) {
     FetchedDataSet parcial = conjunto(QStringLiteral("SELECT A, NOME FROM DUAS_CHAVES"));
     parcial.open();
-    EXPECT_THROW(abreContando(parcial, QStringLiteral("DUAS_CHAVES")), platform::fb::FbError);
+    EXPECT_THROW(abreContando(parcial, QStringLiteral("DUAS_CHAVES")), platform::data::DatabaseError);
     EXPECT_TRUE(env.dialogs.shown().empty());
     EXPECT_EQ(contada.vezes, 0);
 }

@@ -1,5 +1,5 @@
+#include "platform/datasets/DatabaseError.h"
 #include "platform/datasets/FetchedDataSet.h"
-#include "platform/firebird/FbError.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,9 @@ TEST(FetchedDataSet, CurrentRowEditsAndRefresh) {
     EXPECT_EQ(dados.changeCount(), 0);
     EXPECT_EQ(dados.recNo(), 1);
     EXPECT_EQ(dados.fieldAsText(QStringLiteral("NOME")), QString()); // null
-    EXPECT_THROW(dados.fieldAsText(QStringLiteral("OUTRA")), platform::fb::FbError);
-    EXPECT_THROW(dados.setFieldText(QStringLiteral("NOME"), QStringLiteral("x")), platform::fb::FbError);
+    EXPECT_THROW(dados.fieldAsText(QStringLiteral("OUTRA")), platform::data::DatabaseError);
+    EXPECT_THROW(dados.setFieldText(QStringLiteral("NOME"), QStringLiteral("x")),
+                 platform::data::DatabaseError);
 }
 
 TEST(FetchedDataSet, EmptySetHasNoCurrentRow) {

@@ -1,6 +1,6 @@
 #include "FetchedDataSet.h"
 
-#include "platform/firebird/FbError.h"
+#include "DatabaseError.h"
 
 #include <utility>
 
@@ -38,7 +38,7 @@ void FetchedDataSet::setRecNo(int row) {
 
 void FetchedDataSet::requireField(const QString& field) const {
     if (!m_open) {
-        throw fb::FbError::client(QStringLiteral("Dataset not open"));
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
     }
     m_rows.columns().require(field);
 }
@@ -79,7 +79,7 @@ void FetchedDataSet::insert() {
 void FetchedDataSet::setFieldText(const QString& field, const QString& text) {
     requireField(field);
     if (m_state == State::Browse) {
-        throw fb::FbError::client(QStringLiteral("Dataset not in edit or insert mode"));
+        throw DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     }
     m_editing.insert(field.toUpper(), text);
 }

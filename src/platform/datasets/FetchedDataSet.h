@@ -32,7 +32,7 @@ public:
     State state() const { return m_state; }
 
     // A field of the current row as text (null gives empty text). A field
-    // the rows do not carry raises the access layer's error.
+    // the rows do not carry raises DatabaseError.
     QString fieldAsText(const QString& field) const;
 
     void edit();
