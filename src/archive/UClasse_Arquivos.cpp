@@ -35,17 +35,6 @@ QString text(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
 
-// Capitals for the letters a to z only, as the product's upper-casing does.
-QString asciiUpper(const QString& value) {
-    QString out = value;
-    for (QChar& c : out) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
-            c = QChar(static_cast<char16_t>(c.unicode() - 32));
-        }
-    }
-    return out;
-}
-
 QString fileNamePart(const QString& path) {
     return path.mid(platform::lastSeparator(path, true) + 1);
 }
@@ -144,7 +133,7 @@ int TArquivos::InsereFT_IMAGENS(const DadosImagem& d, const QByteArray* STREAM_A
         {QStringLiteral("DESCRICAO_IMG"), asText(d.DESCRICAO_IMG)},
         {QStringLiteral("OBSERV_IMG"), asText(d.OBSERV_IMG)},
         {QStringLiteral("NOME_ARQ_IMG"), fileNamePart(text(d.NOME_ARQ_IMG))},
-        {QStringLiteral("EXTENSAO_IMG"), asciiUpper(text(d.EXTENSAO_IMG))},
+        {QStringLiteral("EXTENSAO_IMG"), MaiusculasAscii(text(d.EXTENSAO_IMG))},
         {QStringLiteral("CAMINHO_IMG"), folderPart(text(d.CAMINHO_IMG))},
         {QStringLiteral("ENVIA_IMG"), asText(d.ENVIA_IMG)},
         {QStringLiteral("ENVIADO_IMG"), nullWhenEmpty(d.ENVIADO_IMG)},
@@ -177,7 +166,7 @@ int TArquivos::InsereFT_DOCUMENTOS(const DadosDocumento& d, const QByteArray* ST
         {QStringLiteral("TIPODOC_DOC"), nullWhenEmpty(d.TIPODOC_DOC)},
         {QStringLiteral("OBSERV_DOC"), asText(d.OBSERV_DOC)},
         {QStringLiteral("NOME_ARQ_DOC"), fileNamePart(text(d.NOME_ARQ_DOC))},
-        {QStringLiteral("EXTENSAO_DOC"), asciiUpper(text(d.EXTENSAO_DOC))},
+        {QStringLiteral("EXTENSAO_DOC"), MaiusculasAscii(text(d.EXTENSAO_DOC))},
         {QStringLiteral("CAMINHO_DOC"), folderPart(text(d.CAMINHO_DOC))},
         {QStringLiteral("ENVIA_DOC"), asText(d.ENVIA_DOC)},
         {QStringLiteral("ENVIADO_DOC"), nullWhenEmpty(d.ENVIADO_DOC)},
@@ -247,7 +236,7 @@ int TArquivos::insere(Insert& in) {
             in.image ? QStringLiteral("IMAGEM_IMG") : QStringLiteral("DOCUMENTO_DOC");
         if (!in.pathSave.isEmpty()) {
             if (compress) {
-                const QString tipo = asciiUpper(in.extensao);
+                const QString tipo = MaiusculasAscii(in.extensao);
                 QString compressed;
                 if (in.image) {
                     const QString unit = RemoveEspacos(SoLetras(TamanhoArquivo(in.pathSave)));
@@ -296,7 +285,7 @@ int TArquivos::insere(Insert& in) {
         }
         const QString nome = (in.image ? QStringLiteral("IMG-") : QStringLiteral("DOC-")) +
                              QString::number(held.toLongLong()) + QLatin1Char('-') + QString::number(seq) +
-                             QLatin1Char('.') + asciiUpper(in.extensao);
+                             QLatin1Char('.') + MaiusculasAscii(in.extensao);
         GravaCopiaBackup(nome, in.pathSave, in.stream);
     } catch (const std::exception& e) {
         if (in.image) {

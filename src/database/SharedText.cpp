@@ -91,3 +91,13 @@ QString SoLetras(const QString& texto) {
     }
     return resultado;
 }
+
+QString MaiusculasAscii(const QString& texto) {
+    QString resultado = texto;
+    for (QChar& c : resultado) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
+            c = QChar(static_cast<char16_t>(c.unicode() - 32));
+        }
+    }
+    return resultado;
+}

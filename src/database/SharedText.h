@@ -31,3 +31,7 @@ bool EhLetra(const QString& caractere);
 bool EhNumero(const QString& caractere);
 // The text keeping only blanks and ASCII letters, in their order.
 QString SoLetras(const QString& texto);
+
+// The text with the letters a to z in capitals and every other character
+// as it was, as the product's upper-casing of extensions does.
+QString MaiusculasAscii(const QString& texto);

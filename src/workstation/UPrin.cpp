@@ -7,7 +7,10 @@
 #include "JanelaImportacao.h"
 #include "PastaEscolhida.h"
 #include "PastasEmpresa.h"
+#include "ProgressoPartes.h"
 #include "ValoresPrin.h"
+#include "tools/Base64Anexos.h"
+#include "tools/CompactaAnexos.h"
 
 #include "database/OperatorContext.h"
 #include "database/SharedFiles.h"
@@ -354,6 +357,31 @@ void TFPrin::btnCorrigeClick() {}
 void TFPrin::checkTodosClick() {}
 void TFPrin::btnImprimirClick() {}
 void TFPrin::btnAjustaProcClick() {}
-void TFPrin::btnCompactaClick() {}
-void TFPrin::btnEncriptarClick() {}
-void TFPrin::btnDecripClick() {}
+
+void TFPrin::btnCompactaClick() {
+    // Events are pumped during the run: a second click must not start a
+    // second run on the same chain.
+    if (m_compactando) {
+        return;
+    }
+    m_compactando = true;
+    const auto fim = qScopeGuard([this] { m_compactando = false; });
+    protegido([this] {
+        CompactaAnexos ferramenta(
+            *dm, *DMArq, dm->msg, platform::qtEventPump(), PegaDiretorioTemp(),
+            [this](int feitos, int total) {
+                ProgressoComp->setTotalParts(total);
+                ProgressoComp->setPartsComplete(feitos);
+            },
+            [this](bool mostra) { MostraCarregando(mostra); });
+        ferramenta.executa();
+    });
+}
+
+void TFPrin::btnEncriptarClick() {
+    protegido([] { Base64Anexos(*dm, *DMArq, dm->msg, PastaBase64).codifica(); });
+}
+
+void TFPrin::btnDecripClick() {
+    protegido([] { Base64Anexos(*dm, *DMArq, dm->msg, PastaBase64).decodifica(); });
+}

@@ -174,6 +174,7 @@ private:
     std::unique_ptr<ResultLog> m_resultado;
     std::unique_ptr<ImportRun> m_importacao;
     bool m_importando = false;       // a run is in progress
+    bool m_compactando = false;      // the image recompression is running
     bool m_abrindo = false;          // inside FormShow
     bool m_configuracaoLida = false; // the settings file was read by FormShow
 };

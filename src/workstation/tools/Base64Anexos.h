@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QString>
+
+#include <memory>
+
+class TArquivos;
+class TDMArq;
+class Tdm;
+
+// The folder where the document Base64 runs write their files; the decode
+// run writes into its subfolder "ret". The runs never create either.
+inline const QString PastaBase64 = QStringLiteral("/var/tmp/CargaAnexos/Base64/");
+
+// The two hidden document tools: the encode run writes every unmarked
+// document and its Base64 text into the folder, replaces the stored content
+// and the remark by that text and marks the row, committing row by row; the
+// decode run writes, for every marked document, the stored text, the
+// document it stands for and the decoded remark into "ret", changing
+// nothing. Rows are walked one at a time. Any error ends a run and reaches
+// the caller; the data module's own query text is put back either way.
+class Base64Anexos {
+public:
+    // `pasta` ends with a separator.
+    Base64Anexos(Tdm& dados, TDMArq& arquivos, platform::Dialogs& dialogos, QString pasta);
+
+    void codifica();
+    void decodifica();
+
+private:
+    std::unique_ptr<TArquivos> criaArquivos();
+
+    Tdm& m_dm;
+    TDMArq& m_dmArq;
+    platform::Dialogs& m_dialogos;
+    QString m_pasta;
+};
