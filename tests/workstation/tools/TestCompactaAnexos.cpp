@@ -6,10 +6,14 @@
 #include "support/TempDir.h"
 
 #include "database/OperatorContext.h"
+#include "workstation/ProgressoPartes.h"
+#include "workstation/UPrin.h"
 #include "workstation/tools/CompactaAnexos.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -264,4 +268,35 @@ TEST_F(Compactacao, AnErrorInTheWalkLeavesTheArchiveAsItWasAndHidesThePanel) {
     executa();
     EXPECT_EQ(env.dialogs.texts(), QStringList{QStringLiteral("Feito!")});
     EXPECT_EQ(linha(1, 3)[QStringLiteral("COMPACTA_IMG")].toString(), QStringLiteral("S"));
+}
+
+TEST_F(Compactacao, TheButtonDrivesTheProgressBarAndTheBusyPanelAndReportsAnError) {
+    guarda(1, 1, QStringLiteral("JPG"), jpegDe(kMiB + 1));
+    guarda(1, 2, QStringLiteral("JPG"), archivetest::encoded(archivetest::testPicture(40, 30), "jpeg"));
+    TFPrin janela({QStringLiteral("CargaAnexos")});
+    auto* botao = janela.findChild<QPushButton*>(QStringLiteral("btnCompacta"));
+    auto* barra = janela.findChild<ProgressoPartes*>(QStringLiteral("ProgressoComp"));
+    ASSERT_NE(botao, nullptr);
+    ASSERT_NE(barra, nullptr);
+
+    botao->click();
+    EXPECT_EQ(env.dialogs.texts(), QStringList{QStringLiteral("Feito!")});
+    EXPECT_EQ(barra->totalParts(), 2);
+    EXPECT_EQ(barra->partsComplete(), 2);
+    EXPECT_TRUE(janela.PCarregando->isHidden());
+    EXPECT_FALSE(janela.Timer1->isActive());
+
+    // The remaining row's work file, in the system's temporary folder, cannot be written.
+    QDir temporaria = QDir::temp();
+    ASSERT_TRUE(temporaria.remove(QStringLiteral("TEMP_ANX.JPG")));
+    ASSERT_TRUE(temporaria.mkdir(QStringLiteral("TEMP_ANX.JPG")));
+    env.dialogs.clear();
+    botao->click();
+    temporaria.rmdir(QStringLiteral("TEMP_ANX.JPG"));
+    ASSERT_EQ(env.dialogs.shown().size(), 1U);
+    EXPECT_EQ(env.dialogs.shown().front().kind, DialogKind::ErrorBox);
+    EXPECT_TRUE(env.dialogs.shown().front().text.contains(QStringLiteral("TEMP_ANX.JPG")));
+    EXPECT_TRUE(janela.PCarregando->isHidden());
+    EXPECT_FALSE(janela.Timer1->isActive());
+    esperaCadeiaComoAntes();
 }
