@@ -66,6 +66,12 @@ public:
     QStringList shown;
 };
 
+// A camera-like JPEG of about `target` bytes: smooth colour with sensor
+// noise, so that the coder keeps many bytes per pixel.
+QByteArray jpegNear(qint64 target, quint32 seed);
+// A PDF-like document of exactly `size` bytes, most of it incompressible.
+QByteArray pdfOf(qint64 size, quint32 seed);
+
 // Resident memory figures of this process from /proc/self/status, in KiB
 // (0 where the system does not tell).
 qint64 residentPeakKiB();
