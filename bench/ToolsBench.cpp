@@ -27,7 +27,8 @@
 #include "workstation/tools/Base64Anexos.h"
 #include "workstation/tools/CompactaAnexos.h"
 
-#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -329,71 +331,62 @@ int base64Bench(const Options& o) {
     return 0;
 }
 
-std::optional<Options> parse(const QStringList& args) {
-    Options o;
-    if (args.size() < 2) {
+// The command, its options, and for a child the folders it was given.
+std::optional<Options> parse(QCoreApplication& app) {
+    QCommandLineParser parser;
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Firebird port"),
+                                  QStringLiteral("port"));
+    const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("work folder"),
+                                  QStringLiteral("dir"));
+    const QCommandLineOption megabytes(QStringLiteral("megabytes"), QStringLiteral("archive size"),
+                                       QStringLiteral("n"), QStringLiteral("1024"));
+    const QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("keep the installation"));
+    parser.addOptions({port, work, megabytes, keep});
+    if (!parser.parse(app.arguments()) || parser.positionalArguments().isEmpty()) {
         return std::nullopt;
     }
-    o.command = args[1];
-    QStringList positional;
-    for (qsizetype i = 2; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const QString next = args.value(i + 1);
-        if (a == QStringLiteral("--port")) {
-            o.port = next.toInt();
-            ++i;
-        } else if (a == QStringLiteral("--work")) {
-            o.work = QDir(next).absolutePath();
-            ++i;
-        } else if (a == QStringLiteral("--megabytes")) {
-            o.megabytes = next.toInt();
-            ++i;
-        } else if (a == QStringLiteral("--keep")) {
-            o.keep = true;
-        } else {
-            positional.append(a);
-        }
-    }
+    const QStringList rest = parser.positionalArguments();
+    Options o{rest.first(),
+              parser.value(port).toInt(),
+              parser.isSet(work) ? QDir(parser.value(work)).absolutePath() : QString(),
+              QString(),
+              parser.value(megabytes).toInt(),
+              parser.isSet(keep)};
     if (o.command.endsWith(QStringLiteral("-child"))) {
-        o.work = positional.value(0);
-        o.folder = positional.value(1);
-    } else if (!positional.isEmpty() || o.port <= 0 || o.work.isEmpty()) {
-        return std::nullopt;
+        o.work = rest.value(1);
+        o.folder = rest.value(2);
+        return o;
     }
-    return o;
+    return rest.size() == 1 && o.port > 0 && !o.work.isEmpty() ? std::optional<Options>(o) : std::nullopt;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    const std::optional<Options> options = parse(QApplication::arguments());
-    if (!options) {
+    QCoreApplication app(argc, argv);
+    const std::optional<Options> options = parse(app);
+    const std::map<QString, std::function<int(const Options&)>> commands = {
+        {QStringLiteral("compacta"), compactaBench},
+        {QStringLiteral("base64"), base64Bench},
+        {QStringLiteral("compacta-child"),
+         [](const Options& o) {
+             return compactaChild(o.work);
+         }},
+        {QStringLiteral("base64-child"),
+         [](const Options& o) {
+             return base64Child(o.work, o.folder);
+         }},
+    };
+    const auto command = options ? commands.find(options->command) : commands.end();
+    if (command == commands.end()) {
         std::fprintf(stderr,
                      "usage: bench_tools compacta|base64 --port PORT --work DIR [--megabytes N] [--keep]\n");
         return 2;
     }
     try {
-        const Options& o = *options;
-        if (o.command == QStringLiteral("compacta")) {
-            return compactaBench(o);
-        }
-        if (o.command == QStringLiteral("base64")) {
-            return base64Bench(o);
-        }
-        if (o.command == QStringLiteral("compacta-child")) {
-            return compactaChild(o.work);
-        }
-        if (o.command == QStringLiteral("base64-child")) {
-            return base64Child(o.work, o.folder);
-        }
+        return command->second(*options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_tools: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "bench_tools: unknown command\n");
-    return 2;
 }

@@ -94,75 +94,70 @@ std::unique_ptr<TArquivos> Base64Anexos::criaArquivos() {
     return std::make_unique<TArquivos>();
 }
 
+void Base64Anexos::percorre(const QString& selecao, const QString& pasta, const Passo& passo) {
+    const QString textoProprio = m_dmArq.FT_DOCUMENTO;
+    m_dmArq.FT_DOCUMENTO = selecao;
+    const auto fim = qScopeGuard([&] {
+        m_dmArq.cdsFT_DOCUMENTO.close();
+        m_dmArq.FT_DOCUMENTO = textoProprio;
+    });
+    auto& buffer = m_dmArq.cdsFT_DOCUMENTO;
+    // The rows are read in a transaction of their own: the encode run
+    // commits every row's change as soon as it is made.
+    platform::fb::Transaction leitura(m_dmArq.ConARQ.connection(),
+                                      platform::fb::Transaction::Access::ReadOnly);
+    PercursoCadeia percurso(leitura, buffer, m_dmArq.FT_DOCUMENTO);
+    while (percurso.proximo()) {
+        passo(percurso, pasta + nomeDaLinha(buffer), texto(buffer.value(0, QStringLiteral("EXTENSAO_DOC"))));
+    }
+    leitura.commit();
+}
+
 void Base64Anexos::codifica() {
     {
         const std::unique_ptr<TArquivos> loja = criaArquivos();
-        const QString textoProprio = m_dmArq.FT_DOCUMENTO;
-        m_dmArq.FT_DOCUMENTO = kCodifica;
-        const auto fim = qScopeGuard([&] {
-            m_dmArq.cdsFT_DOCUMENTO.close();
-            m_dmArq.FT_DOCUMENTO = textoProprio;
-        });
         auto& buffer = m_dmArq.cdsFT_DOCUMENTO;
-        // The rows are read in a transaction of their own: every row's
-        // change is committed as soon as it is made.
-        platform::fb::Transaction leitura(m_dmArq.ConARQ.connection(),
-                                          platform::fb::Transaction::Access::ReadOnly);
-        PercursoCadeia percurso(leitura, buffer, m_dmArq.FT_DOCUMENTO);
-        while (percurso.proximo()) {
-            const QString nome = m_pasta + nomeDaLinha(buffer);
-            const QString extensao = texto(buffer.value(0, QStringLiteral("EXTENSAO_DOC")));
-            const QString documento = nome + QLatin1Char('.') + extensao;
-            const QString novo = nome + QStringLiteral("-NOVO.") + extensao;
-            salvaConteudo(percurso, QStringLiteral("DOCUMENTO_DOC"), documento);
-            CodificaStreamBase64(documento, novo);
-            const QString base64 = CodificaArquivoBase64(documento);
-            buffer.edit(0);
-            buffer.setValue(QStringLiteral("DOCUMENTO_DOC"),
-                            QVariant::fromValue(platform::data::BlobFile{novo}));
-            buffer.setValue(QStringLiteral("OBSERV_DOC"), base64);
-            buffer.setValue(QStringLiteral("COD_CNTPET_DOC"), QStringLiteral("S"));
-            buffer.post();
-            // A refused row is reported by the commit itself; the run goes on.
-            loja->CommitaDOC();
-        }
+        percorre(kCodifica, m_pasta,
+                 [&](PercursoCadeia& percurso, const QString& nome, const QString& extensao) {
+                     const QString documento = nome + QLatin1Char('.') + extensao;
+                     const QString novo = nome + QStringLiteral("-NOVO.") + extensao;
+                     salvaConteudo(percurso, QStringLiteral("DOCUMENTO_DOC"), documento);
+                     CodificaStreamBase64(documento, novo);
+                     const QString base64 = CodificaArquivoBase64(documento);
+                     buffer.edit(0);
+                     buffer.setValue(QStringLiteral("DOCUMENTO_DOC"),
+                                     QVariant::fromValue(platform::data::BlobFile{novo}));
+                     buffer.setValue(QStringLiteral("OBSERV_DOC"), base64);
+                     buffer.setValue(QStringLiteral("COD_CNTPET_DOC"), QStringLiteral("S"));
+                     buffer.post();
+                     // A refused row is reported by the commit itself; the run goes on.
+                     loja->CommitaDOC();
+                 });
     }
     m_dialogos.inform(DialogKind::SimpleMessageBox, QStringLiteral("CargaAnexos"),
                       QStringLiteral("Codificado!!!!!!"), DialogIcon::None);
 }
 
 void Base64Anexos::decodifica() {
+    percorre(kDecodifica, m_pasta + QStringLiteral("ret/"),
+             [](PercursoCadeia& percurso, const QString& nome, const QString& extensao) {
+                 const QString guardado = nome + QLatin1Char('.') + extensao;
+                 salvaConteudo(percurso, QStringLiteral("DOCUMENTO_DOC"), guardado);
+                 DecodificaStreamBase64(guardado, nome + QStringLiteral("-NOVO.") + extensao);
+                 // The remark is stored as WIN1252 text, so its bytes are those
+                 // that the code page gives; decoded, they go out in that page.
+                 const QString memo = nome + QStringLiteral("-MEMO.") + extensao;
+                 QFile arquivo;
+                 criaArquivo(arquivo, memo);
+                 SaidaDecodificada saida(arquivo);
+                 percurso.copiaBlob(QStringLiteral("OBSERV_DOC"), saida);
+                 if (!saida.termina()) {
+                     throw ErroTexto(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                         .arg(memo, arquivo.errorString()));
+                 }
+                 fechaArquivo(arquivo, memo);
+             });
     {
-        const QString textoProprio = m_dmArq.FT_DOCUMENTO;
-        m_dmArq.FT_DOCUMENTO = kDecodifica;
-        const auto fim = qScopeGuard([&] {
-            m_dmArq.cdsFT_DOCUMENTO.close();
-            m_dmArq.FT_DOCUMENTO = textoProprio;
-        });
-        auto& buffer = m_dmArq.cdsFT_DOCUMENTO;
-        platform::fb::Transaction leitura(m_dmArq.ConARQ.connection(),
-                                          platform::fb::Transaction::Access::ReadOnly);
-        PercursoCadeia percurso(leitura, buffer, m_dmArq.FT_DOCUMENTO);
-        while (percurso.proximo()) {
-            const QString nome = m_pasta + QStringLiteral("ret/") + nomeDaLinha(buffer);
-            const QString extensao = texto(buffer.value(0, QStringLiteral("EXTENSAO_DOC")));
-            const QString guardado = nome + QLatin1Char('.') + extensao;
-            salvaConteudo(percurso, QStringLiteral("DOCUMENTO_DOC"), guardado);
-            DecodificaStreamBase64(guardado, nome + QStringLiteral("-NOVO.") + extensao);
-            // The remark is stored as WIN1252 text, so its bytes are those
-            // that the code page gives; decoded, they go out in that page.
-            const QString memo = nome + QStringLiteral("-MEMO.") + extensao;
-            QFile arquivo;
-            criaArquivo(arquivo, memo);
-            SaidaDecodificada saida(arquivo);
-            percurso.copiaBlob(QStringLiteral("OBSERV_DOC"), saida);
-            if (!saida.termina()) {
-                throw ErroTexto(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                    .arg(memo, arquivo.errorString()));
-            }
-            fechaArquivo(arquivo, memo);
-        }
-        leitura.commit();
         const std::unique_ptr<TArquivos> loja = criaArquivos();
         loja->CommitaDOC();
     }

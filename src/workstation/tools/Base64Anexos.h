@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class PercursoCadeia;
 class TArquivos;
 class TDMArq;
 class Tdm;
@@ -30,6 +32,12 @@ public:
     void decodifica();
 
 private:
+    // A step gets the walk on the current row, the row's file name without
+    // its extension (folder, INDICE_DOC, "-", SEQ_DOC) and its extension.
+    using Passo = std::function<void(PercursoCadeia&, const QString& nome, const QString& extensao)>;
+    // Walks the documents that `selecao` picks, one at a time, through the
+    // document chain, and puts the chain's own query text back.
+    void percorre(const QString& selecao, const QString& pasta, const Passo& passo);
     std::unique_ptr<TArquivos> criaArquivos();
 
     Tdm& m_dm;
