@@ -153,6 +153,9 @@ void report(double seconds, qint64 beforeKiB, const QStringList& dialogs) {
     say(QStringLiteral("rss_before_kib=%1").arg(beforeKiB));
     say(QStringLiteral("peak_kib=%1").arg(bench::residentPeakKiB()));
     say(QStringLiteral("dialogs=%1").arg(dialogs.size()));
+    for (const QString& dialog : dialogs) {
+        say(QStringLiteral("dialog: ") + dialog);
+    }
 }
 
 int compactaChild(const QString& root) {
@@ -165,7 +168,7 @@ int compactaChild(const QString& root) {
         [](int, int) {}, [](bool) {});
     tool.executa();
     report(static_cast<double>(timer.nsecsElapsed()) / 1e9, before, program.dialogs.shown);
-    return program.dialogs.shown == QStringList{QStringLiteral("Feito!")} ? 0 : 1;
+    return program.dialogs.shown == QStringList{QStringLiteral("CargaAnexos: Feito!")} ? 0 : 1;
 }
 
 int base64Child(const QString& root, const QString& folder) {
@@ -175,7 +178,7 @@ int base64Child(const QString& root, const QString& folder) {
     timer.start();
     Base64Anexos(program.tdm, program.dmArq, program.dialogs, folder).codifica();
     report(static_cast<double>(timer.nsecsElapsed()) / 1e9, before, program.dialogs.shown);
-    return program.dialogs.shown == QStringList{QStringLiteral("Codificado!!!!!!")} ? 0 : 1;
+    return program.dialogs.shown == QStringList{QStringLiteral("CargaAnexos: Codificado!!!!!!")} ? 0 : 1;
 }
 
 bench::Installation emptyInstallation(const Options& o, const QString& name) {
