@@ -255,15 +255,12 @@ Installation buildInstallation(const QString& folder, int port, const FixtureReq
     // The archive, made as the program makes it.
     CountedDialogs dialogs;
     TDMArq dmArq;
-    DMArq = &dmArq;
     Tdm tdm(dialogs);
-    dm = &tdm;
-    vEmpresa = QStringLiteral("1");
+    const OperatorContext contexto{QStringLiteral("bench"), QStringLiteral("1"), {}, {}, {}};
+    dmArq.bind(tdm, contexto);
     const bool made = dmArq.CreateDataBase();
     dmArq.ConARQ.close();
     tdm.Conexao.close();
-    dm = nullptr;
-    DMArq = nullptr;
     if (!made) {
         throw std::runtime_error("the archive database could not be created");
     }

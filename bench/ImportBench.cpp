@@ -31,10 +31,11 @@
 #include "database/UDMArquivos.h"
 #include "platform/ProgramFolder.h"
 #include "platform/firebird/RoundTrips.h"
-#include "workstation/JanelaImportacao.h"
-#include "workstation/ResultLog.h"
-#include "workstation/SourceImport.h"
 #include "workstation/UPrin.h"
+#include "workstation/import/ImportRun.h"
+#include "workstation/import/JanelaImportacao.h"
+#include "workstation/import/ResultLog.h"
+#include "workstation/import/SourceImport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,28 +76,20 @@ QString fixed(double value, int decimals = 1) {
 }
 
 // The program's data modules for one piece of work, as main() creates
-// them, with unattended dialogs.
+// them, with unattended dialogs; the window installs them.
 class Modules {
 public:
-    explicit Modules(const QString& root) : m_tdm(dialogs) {
-        platform::setProgramFolder(root);
-        DMArq = &m_arq;
-        dm = &m_tdm;
-    }
+    explicit Modules(const QString& root) : tdm(dialogs) { platform::setProgramFolder(root); }
     Modules(const Modules&) = delete;
     Modules& operator=(const Modules&) = delete;
     ~Modules() {
-        m_tdm.Conexao.close();
-        m_arq.ConARQ.close();
-        dm = nullptr;
-        DMArq = nullptr;
+        tdm.Conexao.close();
+        arq.ConARQ.close();
     }
 
     bench::CountedDialogs dialogs;
-
-private:
-    TDMArq m_arq;
-    Tdm m_tdm;
+    TDMArq arq;
+    Tdm tdm;
 };
 
 struct WindowRun {
@@ -113,17 +106,17 @@ WindowRun runWindowImport(const QString& root) {
     WindowRun run;
     Modules modules(root);
     {
-        TFPrin window({QStringLiteral("CargaAnexos"), QStringLiteral("bench")});
+        TFPrin window(modules.tdm, modules.arq, {QStringLiteral("CargaAnexos"), QStringLiteral("bench")});
         window.show();
         QApplication::processEvents();
-        setImportStepTimes(&run.steps);
+        window.importacao().importacao().mede(&run.steps);
         platform::fb::resetRoundTrips();
         QElapsedTimer timer;
         timer.start();
-        window.BtnConfirma->click();
+        window.findChild<QPushButton*>(QStringLiteral("BtnConfirma"))->click();
         run.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         run.calls = platform::fb::roundTrips();
-        setImportStepTimes(nullptr);
+        window.importacao().importacao().mede(nullptr);
         run.successLines = window.resultado().vQtdSucesso;
         run.errors = window.resultado().vQtdErro;
         window.close();
@@ -269,7 +262,7 @@ int logBench(const Options& o) {
     double fillSeconds = 0;
     {
         Modules modules(inst.root);
-        TFPrin window({QStringLiteral("CargaAnexos"), QStringLiteral("bench")});
+        TFPrin window(modules.tdm, modules.arq, {QStringLiteral("CargaAnexos"), QStringLiteral("bench")});
         window.show();
         QApplication::processEvents();
         JanelaImportacao view(window);

@@ -5,7 +5,7 @@
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/Statement.h"
 #include "platform/firebird/Transaction.h"
-#include "workstation/SourceCatalogue.h"
+#include "workstation/import/SourceCatalogue.h"
 
 #include <QDir>
 #include <QFile>

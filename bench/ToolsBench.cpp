@@ -124,26 +124,23 @@ std::optional<std::map<QString, double>> child(const QStringList& args) {
     return values;
 }
 
-// The program's data modules on an installation, as main() makes them.
+// The program's data modules on an installation, bound to an operator as
+// the main window binds them.
 class Program {
 public:
     explicit Program(const QString& root) : tdm(dialogs) {
         platform::setProgramFolder(root);
-        DMArq = &dmArq;
-        dm = &tdm;
-        vUsuario = QStringLiteral("BENCH");
-        vEmpresa = QStringLiteral("1");
+        dmArq.bind(tdm, contexto);
     }
     ~Program() {
         dmArq.ConARQ.close();
         tdm.Conexao.close();
-        dm = nullptr;
-        DMArq = nullptr;
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
     bench::CountedDialogs dialogs;
+    OperatorContext contexto{QStringLiteral("BENCH"), QStringLiteral("1"), {}, {}, {}};
     TDMArq dmArq;
     Tdm tdm;
 };
@@ -164,8 +161,8 @@ int compactaChild(const QString& root) {
     QElapsedTimer timer;
     timer.start();
     CompactaAnexos tool(
-        program.tdm, program.dmArq, program.dialogs, platform::qtEventPump(), PegaDiretorioTemp(),
-        [](int, int) {}, [](bool) {});
+        program.tdm, program.dmArq, program.contexto, program.dialogs, platform::qtEventPump(),
+        PegaDiretorioTemp(), [](int, int) {}, [](bool) {});
     tool.executa();
     report(static_cast<double>(timer.nsecsElapsed()) / 1e9, before, program.dialogs.shown);
     return program.dialogs.shown == QStringList{QStringLiteral("CargaAnexos: Feito!")} ? 0 : 1;
@@ -176,7 +173,7 @@ int base64Child(const QString& root, const QString& folder) {
     const qint64 before = bench::residentNowKiB();
     QElapsedTimer timer;
     timer.start();
-    Base64Anexos(program.tdm, program.dmArq, program.dialogs, folder).codifica();
+    Base64Anexos(program.tdm, program.dmArq, program.contexto, program.dialogs, folder).codifica();
     report(static_cast<double>(timer.nsecsElapsed()) / 1e9, before, program.dialogs.shown);
     return program.dialogs.shown == QStringList{QStringLiteral("CargaAnexos: Codificado!!!!!!")} ? 0 : 1;
 }

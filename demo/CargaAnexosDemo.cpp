@@ -37,9 +37,10 @@ QTextStream& out() {
 class PrintedDialogs : public platform::Dialogs {
 public:
     platform::DialogButton show(const platform::DialogRequest& request) override {
-        out() << "[" << request.caption << "] " << QString(request.text).replace(QLatin1Char('\r'), QLatin1Char('\n'))
-              << Qt::endl;
-        return request.defaultButton != platform::DialogButton::None ? request.defaultButton : platform::DialogButton::Ok;
+        out() << "[" << request.caption << "] "
+              << QString(request.text).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
+        return request.defaultButton != platform::DialogButton::None ? request.defaultButton
+                                                                     : platform::DialogButton::Ok;
     }
 };
 
@@ -65,24 +66,22 @@ int prepare(const QString& folder, int port) {
     data.attachmentFolder = root + QStringLiteral("anexos/");
     data.processFolder = data.attachmentFolder;
     data.withTroubles = true;
-    auto main = platform::fb::Connection::attach(mainDatabase, QStringLiteral("OPRKVR"), QStringLiteral("wobnul"));
+    auto main =
+        platform::fb::Connection::attach(mainDatabase, QStringLiteral("OPRKVR"), QStringLiteral("wobnul"));
     data.fill(main);
     main.execute(QStringLiteral("UPDATE GR_PARAMETROS SET V06_PGR = ?"), {root + QStringLiteral("backup/")});
     main.detach();
 
     PrintedDialogs dialogs;
     TDMArq dmArq;
-    DMArq = &dmArq;
     Tdm tdm(dialogs);
-    dm = &tdm;
-    vEmpresa = QStringLiteral("1");
+    const OperatorContext contexto{QStringLiteral("demo"), QStringLiteral("1"), {}, {}, {}};
+    dmArq.bind(tdm, contexto);
     dmArq.CreateDataBase();
     dmArq.ConARQ.close();
     tdm.Conexao.close();
-    dm = nullptr;
-    DMArq = nullptr;
-    out() << "Demo installation ready in " << root << ": " << data.rows << " attachment rows in the 20 sources, "
-          << data.storable << " of them storable." << Qt::endl;
+    out() << "Demo installation ready in " << root << ": " << data.rows
+          << " attachment rows in the 20 sources, " << data.storable << " of them storable." << Qt::endl;
     return 0;
 }
 
@@ -90,23 +89,21 @@ int run(const QString& folder) {
     platform::setProgramFolder(QDir(folder).absolutePath() + QLatin1Char('/'));
     PrintedDialogs dialogs;
     TDMArq dmArq;
-    DMArq = &dmArq;
     Tdm tdm(dialogs);
-    dm = &tdm;
     int status = 0;
     {
-        TFPrin window({QStringLiteral("CargaAnexos"), QStringLiteral("demo")});
+        TFPrin window(tdm, dmArq, {QStringLiteral("CargaAnexos"), QStringLiteral("demo")});
         window.show();
         QApplication::processEvents();
-        window.BtnConfirma->click();
-        out() << window.MemoReg->toPlainText() << Qt::endl;
-        if (!window.MemoReg->toPlainText().contains(QStringLiteral("RESUMO DA IMPORTA"))) {
+        window.findChild<QPushButton*>(QStringLiteral("BtnConfirma"))->click();
+        out() << window.findChild<QTextEdit*>(QStringLiteral("MemoReg"))->toPlainText() << Qt::endl;
+        if (!window.findChild<QTextEdit*>(QStringLiteral("MemoReg"))
+                 ->toPlainText()
+                 .contains(QStringLiteral("RESUMO DA IMPORTA"))) {
             status = 1;
         }
         window.close();
     }
-    dm = nullptr;
-    DMArq = nullptr;
     return status;
 }
 

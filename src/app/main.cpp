@@ -1,6 +1,6 @@
 #include "database/UDM.h"
 #include "database/UDMArquivos.h"
-#include "platform/Dialogs.h"
+#include "platform/widgets/QtDialogs.h"
 #include "workstation/UPrin.h"
 
 #include <QApplication>
@@ -11,18 +11,11 @@ int main(int argc, char* argv[]) {
 
     // The archive data module first, then the main one, then the window;
     // none of them connects to a database before the window is shown.
+    // The window installs the data modules as the program's instances.
     TDMArq dmArq;
-    DMArq = &dmArq;
     platform::QtDialogs dialogos;
     Tdm tdm(dialogos);
-    dm = &tdm;
-    int resultado = 0;
-    {
-        TFPrin fprin(QApplication::arguments());
-        fprin.show();
-        resultado = QApplication::exec();
-    }
-    dm = nullptr;
-    DMArq = nullptr;
-    return resultado;
+    TFPrin fprin(tdm, dmArq, QApplication::arguments());
+    fprin.show();
+    return QApplication::exec();
 }

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -96,199 +98,189 @@ QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-void showError(const QString& message) {
-    dm->msg.inform(DialogKind::MessageComponent, QStringLiteral("Erro"), message, DialogIcon::Error);
+} // namespace
+
+void TArquivos::showError(const QString& message) {
+    m_dm.msg.inform(DialogKind::MessageComponent, QStringLiteral("Erro"), message, DialogIcon::Error);
+}
+
+namespace {
+
+// How a value of the metadata becomes the value of its column.
+enum class Conversao {
+    Texto,       // handed over as it came
+    NomeArquivo, // the name after the last separator
+    Extensao,    // in capitals
+    Pasta,       // the folder up to the last separator
+    Inteiro,     // an empty text is null
+    Data,        // an empty text is null
+};
+
+struct Coluna {
+    const char* raiz; // the column's name without its "_IMG"/"_DOC" ending
+    QVariant TArquivos::DadosAnexo::*campo;
+    Conversao conversao;
+    std::optional<TArquivos::Tipo> somente; // a column of one table only
+};
+
+using Anexo = TArquivos::DadosAnexo;
+constexpr auto kImagem = TArquivos::Tipo::Imagem;
+constexpr auto kDocumento = TArquivos::Tipo::Documento;
+
+// The metadata columns in the tables' order, after the index and sequence.
+const std::array<Coluna, 19> kColunas = {{
+    {"CHAVE_KVR", &Anexo::CHAVE_KVR, Conversao::Texto, {}},
+    {"MODULO", &Anexo::VAR_MODULO, Conversao::Texto, {}},
+    {"FORM", &Anexo::FORM, Conversao::Texto, {}},
+    {"DESCRFORM", &Anexo::DESCRFORM, Conversao::Texto, {}},
+    {"DESCRICAO", &Anexo::DESCRICAO, Conversao::Texto, kImagem},
+    {"TIPODOC", &Anexo::TIPODOC, Conversao::Inteiro, kDocumento},
+    {"OBSERV", &Anexo::OBSERV, Conversao::Texto, {}},
+    {"NOME_ARQ", &Anexo::NOME_ARQ, Conversao::NomeArquivo, {}},
+    {"EXTENSAO", &Anexo::EXTENSAO, Conversao::Extensao, {}},
+    {"CAMINHO", &Anexo::CAMINHO, Conversao::Pasta, {}},
+    {"ENVIA", &Anexo::ENVIA, Conversao::Texto, {}},
+    {"ENVIADO", &Anexo::ENVIADO, Conversao::Inteiro, {}},
+    {"LOGIN_ENVIO", &Anexo::LOGIN_ENVIO, Conversao::Texto, {}},
+    {"DTA_ENVIO", &Anexo::DTA_ENVIO, Conversao::Data, {}},
+    {"SITUACAO", &Anexo::SITUACAO, Conversao::Texto, {}},
+    {"DETSITUACAO", &Anexo::DETSITUACAO, Conversao::Texto, {}},
+    {"COD_CNTPET", &Anexo::COD_CNTPET, Conversao::Texto, {}},
+    {"PROTOCOLO_TJSP", &Anexo::PROTOCOLO_TJSP, Conversao::Texto, {}},
+    {"TIPODOC", &Anexo::TIPODOC, Conversao::Inteiro, kImagem},
+}};
+
+QVariant converte(Conversao conversao, const QVariant& value) {
+    switch (conversao) {
+    case Conversao::Texto:
+        return asText(value);
+    case Conversao::NomeArquivo:
+        return fileNamePart(text(value));
+    case Conversao::Extensao:
+        return MaiusculasAscii(text(value));
+    case Conversao::Pasta:
+        return folderPart(text(value));
+    case Conversao::Inteiro:
+        return asInteger(nullWhenEmpty(value));
+    case Conversao::Data:
+        return asDate(nullWhenEmpty(value));
+    }
+    return value;
 }
 
 } // namespace
 
-// What differs between an image and a document insert.
-struct TArquivos::Insert {
-    bool image = true;
-    QString suffix; // "_IMG" or "_DOC"
-    QVariant indice;
-    QString chave;
-    QString form;
-    QString extensao;
-    QString pathSave;
-    const QByteArray* stream = nullptr;
-    std::vector<std::pair<QString, QVariant>> columns; // in the table's order, after the index and sequence
-};
-
-int TArquivos::InsereFT_IMAGENS(const DadosImagem& d, const QByteArray* STREAM_ANEXO) {
-    Insert insert;
-    insert.image = true;
-    insert.suffix = QStringLiteral("_IMG");
-    insert.indice = d.INDICE_IMG;
-    insert.chave = text(d.CHAVE_KVR_IMG);
-    insert.form = text(d.FORM_IMG);
-    insert.extensao = text(d.EXTENSAO_IMG);
-    insert.pathSave = text(d.PATH_SAVE_IMG);
-    insert.stream = STREAM_ANEXO;
-    insert.columns = {
-        {QStringLiteral("CHAVE_KVR_IMG"), asText(d.CHAVE_KVR_IMG)},
-        {QStringLiteral("MODULO_IMG"), asText(d.VAR_MODULO)},
-        {QStringLiteral("FORM_IMG"), asText(d.FORM_IMG)},
-        {QStringLiteral("DESCRFORM_IMG"), asText(d.DESCRFORM_IMG)},
-        {QStringLiteral("DESCRICAO_IMG"), asText(d.DESCRICAO_IMG)},
-        {QStringLiteral("OBSERV_IMG"), asText(d.OBSERV_IMG)},
-        {QStringLiteral("NOME_ARQ_IMG"), fileNamePart(text(d.NOME_ARQ_IMG))},
-        {QStringLiteral("EXTENSAO_IMG"), MaiusculasAscii(text(d.EXTENSAO_IMG))},
-        {QStringLiteral("CAMINHO_IMG"), folderPart(text(d.CAMINHO_IMG))},
-        {QStringLiteral("ENVIA_IMG"), asText(d.ENVIA_IMG)},
-        {QStringLiteral("ENVIADO_IMG"), nullWhenEmpty(d.ENVIADO_IMG)},
-        {QStringLiteral("LOGIN_ENVIO_IMG"), asText(d.LOGIN_ENVIO_IMG)},
-        {QStringLiteral("DTA_ENVIO_IMG"), nullWhenEmpty(d.DTA_ENVIO_IMG)},
-        {QStringLiteral("SITUACAO_IMG"), asText(d.SITUACAO_IMG)},
-        {QStringLiteral("DETSITUACAO_IMG"), asText(d.DETSITUACAO_IMG)},
-        {QStringLiteral("COD_CNTPET_IMG"), asText(d.COD_CNTPET_IMG)},
-        {QStringLiteral("PROTOCOLO_TJSP_IMG"), asText(d.PROTOCOLO_TJSP_IMG)},
-        {QStringLiteral("TIPODOC_IMG"), nullWhenEmpty(d.TIPODOC_IMG)},
-    };
-    return insere(insert);
+QString TArquivos::coluna(Tipo tipo, const QString& raiz) {
+    return raiz + (tipo == Tipo::Imagem ? QStringLiteral("_IMG") : QStringLiteral("_DOC"));
 }
 
-int TArquivos::InsereFT_DOCUMENTOS(const DadosDocumento& d, const QByteArray* STREAM_ANEXO) {
-    Insert insert;
-    insert.image = false;
-    insert.suffix = QStringLiteral("_DOC");
-    insert.indice = d.INDICE_DOC;
-    insert.chave = text(d.CHAVE_KVR_DOC);
-    insert.form = text(d.FORM_DOC);
-    insert.extensao = text(d.EXTENSAO_DOC);
-    insert.pathSave = text(d.PATH_SAVE_DOC);
-    insert.stream = STREAM_ANEXO;
-    insert.columns = {
-        {QStringLiteral("CHAVE_KVR_DOC"), asText(d.CHAVE_KVR_DOC)},
-        {QStringLiteral("MODULO_DOC"), asText(d.VAR_MODULO)},
-        {QStringLiteral("FORM_DOC"), asText(d.FORM_DOC)},
-        {QStringLiteral("DESCRFORM_DOC"), asText(d.DESCRFORM_DOC)},
-        {QStringLiteral("TIPODOC_DOC"), nullWhenEmpty(d.TIPODOC_DOC)},
-        {QStringLiteral("OBSERV_DOC"), asText(d.OBSERV_DOC)},
-        {QStringLiteral("NOME_ARQ_DOC"), fileNamePart(text(d.NOME_ARQ_DOC))},
-        {QStringLiteral("EXTENSAO_DOC"), MaiusculasAscii(text(d.EXTENSAO_DOC))},
-        {QStringLiteral("CAMINHO_DOC"), folderPart(text(d.CAMINHO_DOC))},
-        {QStringLiteral("ENVIA_DOC"), asText(d.ENVIA_DOC)},
-        {QStringLiteral("ENVIADO_DOC"), nullWhenEmpty(d.ENVIADO_DOC)},
-        {QStringLiteral("LOGIN_ENVIO_DOC"), asText(d.LOGIN_ENVIO_DOC)},
-        {QStringLiteral("DTA_ENVIO_DOC"), nullWhenEmpty(d.DTA_ENVIO_DOC)},
-        {QStringLiteral("SITUACAO_DOC"), asText(d.SITUACAO_DOC)},
-        {QStringLiteral("DETSITUACAO_DOC"), asText(d.DETSITUACAO_DOC)},
-        {QStringLiteral("COD_CNTPET_DOC"), asText(d.COD_CNTPET_DOC)},
-        {QStringLiteral("PROTOCOLO_TJSP_DOC"), asText(d.PROTOCOLO_TJSP_DOC)},
-    };
-    return insere(insert);
-}
-
-int TArquivos::insere(Insert& in) {
-    auto& buffer = in.image ? DMArq->cdsFT_IMAGENS : DMArq->cdsFT_DOCUMENTO;
-    const QString s = in.suffix;
+int TArquivos::Insere(Tipo tipo, const DadosAnexo& d, const QByteArray* STREAM_ANEXO) {
+    const bool image = tipo == Tipo::Imagem;
+    auto& buffer = image ? m_dmArq.cdsFT_IMAGENS : m_dmArq.cdsFT_DOCUMENTO;
+    const QString extensao = text(d.EXTENSAO);
+    QString pathSave = text(d.PATH_SAVE);
     bool committed = false;
     int result = 0;
     try {
-        // 1. Numbering: a new group is written with index 0 and numbered by
+        // Numbering: a new group is written with index 0 and numbered by
         // the table's trigger; an existing group continues its sequence.
-        qint64 indice = in.indice.isValid() && !in.indice.isNull() ? toInteger(in.indice) : 0;
+        qint64 indice = d.INDICE.isValid() && !d.INDICE.isNull() ? toInteger(d.INDICE) : 0;
         if (indice == -1) {
             indice = 0;
         }
         int seq = 1;
         if (indice != 0) {
-            seq = in.image ? PegaProximaSequenciaIMG(static_cast<int>(indice))
-                           : PegaProximaSequenciaDOC(static_cast<int>(indice));
+            seq = image ? PegaProximaSequenciaIMG(static_cast<int>(indice))
+                        : PegaProximaSequenciaDOC(static_cast<int>(indice));
         }
 
-        // 2. The company's compression switch, read afresh for every insert.
-        const auto switchRows = dm->Conexao.select(
+        // The company's compression switch, read afresh for every insert.
+        const auto switchRows = m_dm.Conexao.select(
             QStringLiteral("SELECT COALESCE(COMPACTA_IMG_EMP, 'N') as COMPACTA_IMG_EMP FROM GR_CAD_EMPRESA"));
         const bool compress =
             !switchRows.isEmpty() &&
             switchRows.first()[QStringLiteral("COMPACTA_IMG_EMP")].toString() == QStringLiteral("S");
 
-        // 3. A fresh buffer: whatever an earlier insert left is discarded.
-        if (in.image) {
-            DMArq->abreFT_IMAGENS();
+        // A fresh buffer: whatever an earlier insert left is discarded.
+        if (image) {
+            m_dmArq.abreFT_IMAGENS();
         } else {
-            DMArq->abreFT_DOCUMENTO();
+            m_dmArq.abreFT_DOCUMENTO();
         }
 
-        // 4 and 5. The row, column by column.
+        // The row, column by column.
         buffer.append();
-        buffer.setValue(QStringLiteral("INDICE") + s, QVariant::fromValue(indice));
-        buffer.setValue(QStringLiteral("SEQ") + s, seq);
-        for (const auto& [column, value] : in.columns) {
-            QVariant v = value;
-            if (column.startsWith(QStringLiteral("ENVIADO")) ||
-                column.startsWith(QStringLiteral("TIPODOC"))) {
-                v = asInteger(v);
-            } else if (column.startsWith(QStringLiteral("DTA_ENVIO"))) {
-                v = asDate(v);
+        buffer.setValue(coluna(tipo, QStringLiteral("INDICE")), QVariant::fromValue(indice));
+        buffer.setValue(coluna(tipo, QStringLiteral("SEQ")), seq);
+        for (const Coluna& c : kColunas) {
+            if (c.somente && *c.somente != tipo) {
+                continue;
             }
-            buffer.setValue(column, v);
-            if (column == QStringLiteral("CAMINHO") + s) {
-                buffer.setValue(QStringLiteral("LOGIN_INC") + s, vUsuario);
-                buffer.setValue(QStringLiteral("DTA_INC") + s, PegaDataHoraServidor());
+            const QString raiz = QLatin1String(c.raiz);
+            buffer.setValue(coluna(tipo, raiz), converte(c.conversao, d.*c.campo));
+            if (raiz == QStringLiteral("CAMINHO")) {
+                buffer.setValue(coluna(tipo, QStringLiteral("LOGIN_INC")), m_contexto.vUsuario);
+                buffer.setValue(coluna(tipo, QStringLiteral("DTA_INC")), m_dm.PegaDataHoraServidor());
             }
         }
 
-        // 6. The content: the file (or its compressed version), or the stream.
-        const QString contentColumn =
-            in.image ? QStringLiteral("IMAGEM_IMG") : QStringLiteral("DOCUMENTO_DOC");
-        if (!in.pathSave.isEmpty()) {
+        // The content: the file (or its compressed version), or the stream.
+        const QString contentColumn = image ? QStringLiteral("IMAGEM_IMG") : QStringLiteral("DOCUMENTO_DOC");
+        if (!pathSave.isEmpty()) {
             if (compress) {
-                const QString tipo = MaiusculasAscii(in.extensao);
+                const QString tipoArquivo = MaiusculasAscii(extensao);
                 QString compressed;
-                if (in.image) {
-                    const QString unit = RemoveEspacos(SoLetras(TamanhoArquivo(in.pathSave)));
+                if (image) {
+                    const QString unit = RemoveEspacos(SoLetras(TamanhoArquivo(pathSave)));
                     if (!unit.isEmpty() && QStringLiteral("MB,GB").contains(unit)) {
-                        compressed = CompactaImagem(in.pathSave, tipo, 50);
+                        compressed = CompactaImagem(pathSave, tipoArquivo, 50);
                     }
                 } else {
-                    compressed = CompactaDocumento(in.pathSave, tipo, 50);
+                    compressed = CompactaDocumento(pathSave, tipoArquivo, 50);
                 }
                 if (!EstaEmBranco(compressed)) {
-                    in.pathSave = compressed;
-                    buffer.setValue(QStringLiteral("COMPACTA") + s, QStringLiteral("S"));
+                    pathSave = compressed;
+                    buffer.setValue(coluna(tipo, QStringLiteral("COMPACTA")), QStringLiteral("S"));
                 }
             }
             // The content is streamed from the file when the row is written;
             // a file that cannot be read must end the insert here, before
             // anything is applied.
-            QFile file(platform::localPath(in.pathSave));
+            QFile file(platform::localPath(pathSave));
             if (!file.open(QIODevice::ReadOnly)) {
                 throw ErroTexto(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
-                                    .arg(in.pathSave, file.errorString()));
+                                    .arg(pathSave, file.errorString()));
             }
-            buffer.setValue(contentColumn, QVariant::fromValue(platform::data::BlobFile{in.pathSave}));
+            buffer.setValue(contentColumn, QVariant::fromValue(platform::data::BlobFile{pathSave}));
         } else {
-            buffer.setValue(contentColumn, in.stream ? *in.stream : QByteArray());
+            buffer.setValue(contentColumn, STREAM_ANEXO ? *STREAM_ANEXO : QByteArray());
         }
 
-        // 7 and 8.
+        // Posted and committed at once.
         buffer.post();
-        result = in.image ? CommitaIMG() : CommitaDOC();
+        result = image ? CommitaIMG() : CommitaDOC();
         committed = true;
 
-        // 9. The group's index: the given one, or the one the trigger gave.
-        QVariant& held = in.image ? vIndice_IMG : vIndice_DOC;
+        // The group's index: the given one, or the one the trigger gave.
+        QVariant& held = image ? vIndice_IMG : vIndice_DOC;
         if (indice != 0) {
             held = QVariant::fromValue(indice);
-        } else if (in.image) {
-            PegaIndiceAtualIMG(in.chave, in.form);
+        } else if (image) {
+            PegaIndiceAtualIMG(text(d.CHAVE_KVR), text(d.FORM));
         } else {
-            PegaIndiceAtualDOC(in.chave, in.form);
+            PegaIndiceAtualDOC(text(d.CHAVE_KVR), text(d.FORM));
         }
 
-        // 10. The backup copy.
+        // The backup copy.
         if (held.isNull()) {
             throw ErroTexto(QStringLiteral("Could not convert variant of type (Null) into type (Integer)"));
         }
-        const QString nome = (in.image ? QStringLiteral("IMG-") : QStringLiteral("DOC-")) +
+        const QString nome = (image ? QStringLiteral("IMG-") : QStringLiteral("DOC-")) +
                              QString::number(held.toLongLong()) + QLatin1Char('-') + QString::number(seq) +
-                             QLatin1Char('.') + MaiusculasAscii(in.extensao);
-        GravaCopiaBackup(nome, in.pathSave, in.stream);
+                             QLatin1Char('.') + MaiusculasAscii(extensao);
+        GravaCopiaBackup(nome, pathSave, STREAM_ANEXO);
     } catch (const std::exception& e) {
-        if (in.image) {
+        if (image) {
             showError(QStringLiteral("Erro ao gravar a imagem no Banco de Anexos."));
         } else {
             showError(QStringLiteral("Erro ao gravar o documento no Banco de Anexos.\rErro: ") +
@@ -300,7 +292,7 @@ int TArquivos::insere(Insert& in) {
 }
 
 QVariant TArquivos::pegaIndiceAtual(const QString& sql, QVariant& into) {
-    const auto rows = DMArq->ConARQ.select(sql);
+    const auto rows = m_dmArq.ConARQ.select(sql);
     if (rows.isEmpty() || rows.first()[QStringLiteral("SEQ")].isNull()) {
         into = QVariant::fromValue(nullptr);
     } else {
@@ -322,7 +314,7 @@ QVariant TArquivos::PegaIndiceAtualDOC(const QString& Chave, const QString& Nome
 }
 
 int TArquivos::PegaProximaSequenciaIMG(int IndiceAtual) {
-    return DMArq->ConARQ
+    return m_dmArq.ConARQ
         .select(QStringLiteral(
                     "SELECT coalesce(Max(SEQ_IMG), 0) + 1 as SEQ FROM FT_IMAGENS where INDICE_IMG = ") +
                 QString::number(IndiceAtual))
@@ -331,7 +323,7 @@ int TArquivos::PegaProximaSequenciaIMG(int IndiceAtual) {
 }
 
 int TArquivos::PegaProximaSequenciaDOC(int IndiceAtual) {
-    return DMArq->ConARQ
+    return m_dmArq.ConARQ
         .select(QStringLiteral(
                     "SELECT coalesce(Max(SEQ_DOC), 0) + 1 as SEQ FROM FT_DOCUMENTOS where INDICE_DOC = ") +
                 QString::number(IndiceAtual))
@@ -340,7 +332,7 @@ int TArquivos::PegaProximaSequenciaDOC(int IndiceAtual) {
 }
 
 int TArquivos::PegaProximaIndiceIMG() {
-    return DMArq->ConARQ
+    return m_dmArq.ConARQ
         .select(
             QStringLiteral("SELECT CAST(GEN_ID(GEN_FT_IMAGENS_ID, 1) AS INTEGER) AS SEQ FROM RDB$DATABASE"))
         .first()[QStringLiteral("SEQ")]
@@ -348,7 +340,7 @@ int TArquivos::PegaProximaIndiceIMG() {
 }
 
 int TArquivos::PegaProximaIndiceDOC() {
-    return DMArq->ConARQ
+    return m_dmArq.ConARQ
         .select(QStringLiteral(
             "SELECT CAST(GEN_ID(GEN_FT_DOCUMENTOS_ID, 1) AS INTEGER) AS SEQ FROM RDB$DATABASE"))
         .first()[QStringLiteral("SEQ")]
@@ -356,18 +348,18 @@ int TArquivos::PegaProximaIndiceDOC() {
 }
 
 int TArquivos::commit(bool images) {
-    if (!DMArq->ConARQ.inTransaction()) {
-        DMArq->ConARQ.startTransaction();
+    if (!m_dmArq.ConARQ.inTransaction()) {
+        m_dmArq.ConARQ.startTransaction();
     }
-    auto& buffer = images ? DMArq->cdsFT_IMAGENS : DMArq->cdsFT_DOCUMENTO;
+    auto& buffer = images ? m_dmArq.cdsFT_IMAGENS : m_dmArq.cdsFT_DOCUMENTO;
     int count = 0;
     if (buffer.pendingCount() > 0) {
-        count = images ? DMArq->aplicaFT_IMAGENS() : DMArq->aplicaFT_DOCUMENTO();
+        count = images ? m_dmArq.aplicaFT_IMAGENS() : m_dmArq.aplicaFT_DOCUMENTO();
     }
     if (count == 0) {
-        DMArq->ConARQ.commit();
+        m_dmArq.ConARQ.commit();
     } else {
-        DMArq->ConARQ.rollback();
+        m_dmArq.ConARQ.rollback();
         showError(QStringLiteral("Erro ao gravar o Registro no Banco de Arquivos!"));
     }
     return count;
@@ -386,8 +378,8 @@ void TArquivos::GravaCopiaBackup(const QString& NomeArquivo, const QString& Cami
         QString v06;
         QString v12;
         {
-            TGeral geral;
-            geral.VerConfig_PRIN(vEmpresa);
+            TGeral geral(m_dm);
+            geral.VerConfig_PRIN(m_contexto.vEmpresa);
             v06 = geral.v06;
             v12 = geral.v12;
         }
@@ -395,7 +387,7 @@ void TArquivos::GravaCopiaBackup(const QString& NomeArquivo, const QString& Cami
             return;
         }
         if (v06.isEmpty() || !QFileInfo(platform::localPath(v06)).isDir()) {
-            dm->msg.inform(
+            m_dm.msg.inform(
                 DialogKind::MessageComponent, QStringLiteral("Informação"),
                 QStringLiteral("O Diretório onde serão salvos os ARQUIVOS não está configurado.\r\r"
                                "Para configurá-lo acesse o Módulo Principal, menu Parâmetros, opção 4.2 - "

@@ -4,66 +4,66 @@
 #include <QString>
 #include <QVariant>
 
+class Tdm;
+class TDMArq;
+struct OperatorContext;
+
 // The way attachments enter the archive database. One object stores one
 // attachment in the import (or serves a whole tool run); its creator frees
-// it. Every dialog goes through the main data module's msg.
+// it. Every dialog goes through the main data module's msg; rows are
+// stamped with the operator's login and the backup copy follows the
+// operator's company.
 //
 // The index properties follow the product's variant convention: an invalid
 // QVariant is "empty" (nothing written or looked up yet), a null one means
 // a look-up found nothing, otherwise it holds the index.
 class TArquivos {
 public:
-    // The metadata of one image, named as the archive columns they fill.
-    struct DadosImagem {
-        QVariant INDICE_IMG; // -1 or 0: a new group
-        QVariant CHAVE_KVR_IMG;
-        QVariant VAR_MODULO;
-        QVariant FORM_IMG;
-        QVariant DESCRFORM_IMG;
-        QVariant DESCRICAO_IMG;
-        QVariant OBSERV_IMG;
-        QVariant NOME_ARQ_IMG;
-        QVariant EXTENSAO_IMG;
-        QVariant CAMINHO_IMG;
-        QVariant ENVIA_IMG;
-        QVariant ENVIADO_IMG;
-        QVariant LOGIN_ENVIO_IMG;
-        QVariant DTA_ENVIO_IMG;
-        QVariant SITUACAO_IMG;
-        QVariant DETSITUACAO_IMG;
-        QVariant COD_CNTPET_IMG;
-        QVariant PROTOCOLO_TJSP_IMG;
-        QVariant TIPODOC_IMG;
-        QVariant PATH_SAVE_IMG; // the file to store; empty text: the stream
-    };
-    struct DadosDocumento {
-        QVariant INDICE_DOC;
-        QVariant CHAVE_KVR_DOC;
-        QVariant VAR_MODULO;
-        QVariant FORM_DOC;
-        QVariant DESCRFORM_DOC;
-        QVariant TIPODOC_DOC;
-        QVariant OBSERV_DOC;
-        QVariant NOME_ARQ_DOC;
-        QVariant EXTENSAO_DOC;
-        QVariant CAMINHO_DOC;
-        QVariant ENVIA_DOC;
-        QVariant ENVIADO_DOC;
-        QVariant LOGIN_ENVIO_DOC;
-        QVariant DTA_ENVIO_DOC;
-        QVariant SITUACAO_DOC;
-        QVariant DETSITUACAO_DOC;
-        QVariant COD_CNTPET_DOC;
-        QVariant PROTOCOLO_TJSP_DOC;
-        QVariant PATH_SAVE_DOC;
+    TArquivos(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto)
+        : m_dm(dados), m_dmArq(arquivos), m_contexto(contexto) {}
+
+    // Which archive table an attachment goes to: FT_IMAGENS, whose
+    // columns end in "_IMG", or FT_DOCUMENTOS, whose columns end in "_DOC".
+    enum class Tipo { Imagem, Documento };
+    // A column's full name: "CHAVE_KVR" becomes "CHAVE_KVR_IMG" or "CHAVE_KVR_DOC".
+    static QString coluna(Tipo tipo, const QString& raiz);
+
+    // The metadata of one attachment, named as the archive columns they
+    // fill without their "_IMG"/"_DOC" ending.
+    struct DadosAnexo {
+        QVariant INDICE; // -1 or 0: a new group
+        QVariant CHAVE_KVR;
+        QVariant VAR_MODULO; // MODULO
+        QVariant FORM;
+        QVariant DESCRFORM;
+        QVariant DESCRICAO; // images only
+        QVariant TIPODOC;
+        QVariant OBSERV;
+        QVariant NOME_ARQ;
+        QVariant EXTENSAO;
+        QVariant CAMINHO;
+        QVariant ENVIA;
+        QVariant ENVIADO;
+        QVariant LOGIN_ENVIO;
+        QVariant DTA_ENVIO;
+        QVariant SITUACAO;
+        QVariant DETSITUACAO;
+        QVariant COD_CNTPET;
+        QVariant PROTOCOLO_TJSP;
+        QVariant PATH_SAVE; // the file to store; empty text: the stream
     };
 
     // Store one attachment; the result is the number of rows the archive
     // refused at the commit (0: stored, and the index property holds the
     // group's index). An error before the commit shows the insert's dialog
     // and answers 0 with the index property unchanged.
-    int InsereFT_IMAGENS(const DadosImagem& dados, const QByteArray* STREAM_ANEXO = nullptr);
-    int InsereFT_DOCUMENTOS(const DadosDocumento& dados, const QByteArray* STREAM_ANEXO = nullptr);
+    int Insere(Tipo tipo, const DadosAnexo& dados, const QByteArray* STREAM_ANEXO = nullptr);
+    int InsereFT_IMAGENS(const DadosAnexo& dados, const QByteArray* STREAM_ANEXO = nullptr) {
+        return Insere(Tipo::Imagem, dados, STREAM_ANEXO);
+    }
+    int InsereFT_DOCUMENTOS(const DadosAnexo& dados, const QByteArray* STREAM_ANEXO = nullptr) {
+        return Insere(Tipo::Documento, dados, STREAM_ANEXO);
+    }
 
     QVariant PegaIndiceAtualIMG(const QString& Chave, const QString& NomeForm);
     QVariant PegaIndiceAtualDOC(const QString& Chave, const QString& NomeForm);
@@ -80,11 +80,16 @@ public:
 
     QVariant vIndice_IMG;
     QVariant vIndice_DOC;
+    // The index property of a table.
+    const QVariant& vIndice(Tipo tipo) const { return tipo == Tipo::Imagem ? vIndice_IMG : vIndice_DOC; }
 
 private:
-    struct Insert;
-    int insere(Insert& insert);
     int commit(bool images);
     QVariant pegaIndiceAtual(const QString& sql, QVariant& into);
     void GravaCopiaBackup(const QString& NomeArquivo, const QString& CaminhoOrigem, const QByteArray* Stream);
+    void showError(const QString& message);
+
+    Tdm& m_dm;
+    TDMArq& m_dmArq;
+    const OperatorContext& m_contexto;
 };

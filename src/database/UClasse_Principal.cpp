@@ -16,7 +16,7 @@ void TGeral::VerConfig_PRIN(const QString& Empresa) {
     }
     // The company code is a number and is written bare, as the product does.
     const auto rows =
-        dm->Conexao.select(QStringLiteral("SELECT * FROM GR_PARAMETROS WHERE COD_EMP_PGR = ") + Empresa);
+        m_dm.Conexao.select(QStringLiteral("SELECT * FROM GR_PARAMETROS WHERE COD_EMP_PGR = ") + Empresa);
     if (rows.isEmpty()) {
         return;
     }

@@ -2,10 +2,14 @@
 
 #include <QString>
 
+class Tdm;
+
 // The company's general parameters, the 21 values V01_PGR to V21_PGR of its
 // row of GR_PARAMETROS, as texts. Loaded afresh by every VerConfig_PRIN.
 class TGeral {
 public:
+    explicit TGeral(Tdm& dados) : m_dm(dados) {}
+
     // Errors of the connection or the query reach the caller; values read
     // before the error keep their text, the others stay empty.
     void VerConfig_PRIN(const QString& Empresa);
@@ -15,4 +19,6 @@ public:
 
 private:
     QString* value(int n);
+
+    Tdm& m_dm;
 };

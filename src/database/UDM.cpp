@@ -65,27 +65,27 @@ void Tdm::fechaCdsAux() {
     cdsAux = platform::fb::RowSet();
 }
 
-QDateTime PegaDataHoraServidor() {
+QDateTime Tdm::PegaDataHoraServidor() {
     const auto rows =
-        dm->Conexao.select(QStringLiteral("SELECT CURRENT_TIMESTAMP AS DATABANCO FROM RDB$DATABASE"));
+        Conexao.select(QStringLiteral("SELECT CURRENT_TIMESTAMP AS DATABANCO FROM RDB$DATABASE"));
     return rows.first()[QStringLiteral("DATABANCO")].toDateTime();
 }
 
-bool ExecSQLPrin(const QString& sql) {
+bool Tdm::ExecSQLPrin(const QString& sql) {
     try {
-        dm->Conexao.execute(sql);
+        Conexao.execute(sql);
         return true;
     } catch (const std::exception&) {
         return false;
     }
 }
 
-void ExecSQLPrinAviso(const QString& sql) {
+void Tdm::ExecSQLPrinAviso(const QString& sql) {
     try {
-        dm->Conexao.execute(sql);
+        Conexao.execute(sql);
     } catch (const std::exception&) {
-        dm->msg.inform(platform::DialogKind::SystemMessageBox, QStringLiteral("Atenção"),
-                       QStringLiteral("Erro no processo de gravação do registro.\rTente Novamente!"),
-                       platform::DialogIcon::Error);
+        msg.inform(platform::DialogKind::SystemMessageBox, QStringLiteral("Atenção"),
+                   QStringLiteral("Erro no processo de gravação do registro.\rTente Novamente!"),
+                   platform::DialogIcon::Error);
     }
 }

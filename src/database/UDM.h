@@ -33,17 +33,18 @@ public:
     void abreCdsAux();
     void fechaCdsAux();
 
+    // The main database server's clock; errors reach the caller.
+    QDateTime PegaDataHoraServidor();
+    // Runs one statement on the main database, committed at once; false on
+    // any error, silently.
+    bool ExecSQLPrin(const QString& sql);
+    // The same, telling the operator when it fails.
+    void ExecSQLPrinAviso(const QString& sql);
+
 private:
     bool TestaConexaoAdmin(const QString& caminho);
 };
 
-// The one instance, created at start-up after the archive data module.
+// The one instance, created at start-up after the archive data module and
+// installed by the main window for its lifetime.
 extern Tdm* dm;
-
-// The main database server's clock; errors reach the caller.
-QDateTime PegaDataHoraServidor();
-// Runs one statement on the main database, committed at once; false on any
-// error, silently.
-bool ExecSQLPrin(const QString& sql);
-// The same, telling the operator when it fails.
-void ExecSQLPrinAviso(const QString& sql);

@@ -158,6 +158,34 @@ void TDMArq::DataModuleDestroy() {
     ConARQ.close();
 }
 
+void TDMArq::bind(Tdm& dados, const OperatorContext& contexto) {
+    m_dm = &dados;
+    m_contexto = &contexto;
+}
+
+void TDMArq::unbind() {
+    rebind({});
+}
+
+void TDMArq::rebind(const Binding& binding) {
+    m_dm = binding.dados;
+    m_contexto = binding.contexto;
+}
+
+Tdm& TDMArq::dados() const {
+    if (m_dm == nullptr) {
+        throw ErroTexto(QStringLiteral("The archive data module is not bound to the main data module"));
+    }
+    return *m_dm;
+}
+
+const OperatorContext& TDMArq::contexto() const {
+    if (m_contexto == nullptr) {
+        throw ErroTexto(QStringLiteral("The archive data module is not bound to an operator"));
+    }
+    return *m_contexto;
+}
+
 void TDMArq::ConARQBeforeConnect(platform::SqlConnection& sender) {
     const QString banco = PegaCaminhoArq(QStringLiteral("B")) + QStringLiteral("KVRARQUIVOS.FDB");
     sender.setVendorLib(PegaCaminhoArq(QStringLiteral("DLLFB")));
@@ -172,12 +200,12 @@ void TDMArq::ConARQBeforeConnect(platform::SqlConnection& sender) {
 void TDMArq::dspBeforeUpdateRecord(platform::data::ChangeBuffer& buffer, int row, UpdateKind kind,
                                    const QString& suffix) {
     const QString which = kind == UpdateKind::Insert ? QStringLiteral("INC") : QStringLiteral("ALT");
-    buffer.setRowValue(row, QStringLiteral("LOGIN_%1%2").arg(which, suffix), vUsuario);
-    buffer.setRowValue(row, QStringLiteral("DTA_%1%2").arg(which, suffix), PegaDataHoraServidor());
+    buffer.setRowValue(row, QStringLiteral("LOGIN_%1%2").arg(which, suffix), contexto().vUsuario);
+    buffer.setRowValue(row, QStringLiteral("DTA_%1%2").arg(which, suffix), dados().PegaDataHoraServidor());
 }
 
 void TDMArq::dspFT_IMAGENSUpdateError(const QString& mensagem) {
-    TrataErroGravacao(dm->msg, mensagem);
+    TrataErroGravacao(dados().msg, mensagem);
 }
 
 bool TDMArq::ExecSQLArq(const QString& varSQL) {
@@ -271,8 +299,9 @@ bool TDMArq::CreateDataBase() {
             created.detach();
         }
         AtualizarBanco();
-        ExecSQLPrin(QStringLiteral("UPDATE GR_CAD_EMPRESA SET CRIOU_BCOANX_EMP = 'S' WHERE COD_EMP = ") +
-                    vEmpresa + QStringLiteral(" AND CRIOU_BCOANX_EMP IS NULL "));
+        dados().ExecSQLPrin(
+            QStringLiteral("UPDATE GR_CAD_EMPRESA SET CRIOU_BCOANX_EMP = 'S' WHERE COD_EMP = ") +
+            contexto().vEmpresa + QStringLiteral(" AND CRIOU_BCOANX_EMP IS NULL "));
         return true;
     } catch (const std::exception&) {
         throw ErroTexto(QStringLiteral("ERROR: CreateDataBase"));
@@ -364,10 +393,10 @@ bool TDMArq::FieldExist(const QString& tabela, const QString& campo) {
 
 bool TDMArq::CriouBancoImagem() {
     try {
-        const auto rows = dm->Conexao.select(
+        const auto rows = dados().Conexao.select(
             QStringLiteral("SELECT COALESCE(CRIOU_BCOANX_EMP, 'N') AS CRIOU FROM GR_CAD_EMPRESA "
                            "WHERE COD_EMP = ") +
-            vEmpresa);
+            contexto().vEmpresa);
         return !rows.isEmpty() && rows.first()[QStringLiteral("CRIOU")].toString() == QStringLiteral("S");
     } catch (const std::exception&) {
         return false;

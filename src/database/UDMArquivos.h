@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class Tdm;
+struct OperatorContext;
+
 // How the archive store starts, commits and rolls back its transaction.
 struct TTransactionDesc {
     enum class Isolation { ReadCommitted };
@@ -21,6 +24,21 @@ public:
     ~TDMArq();
     TDMArq(const TDMArq&) = delete;
     TDMArq& operator=(const TDMArq&) = delete;
+
+    // The main data module and the operator the archive module works for:
+    // its rows are stamped with the login and the main server's clock, its
+    // dialogs go through the main module, and the company decides whether
+    // the archive was created. The main window binds them for its lifetime;
+    // until then the module only connects and answers schema questions.
+    void bind(Tdm& dados, const OperatorContext& contexto);
+    void unbind();
+    // What is bound now (null: nothing), so that a binding can be put back.
+    struct Binding {
+        Tdm* dados = nullptr;
+        const OperatorContext* contexto = nullptr;
+    };
+    Binding binding() const { return {m_dm, m_contexto}; }
+    void rebind(const Binding& binding);
 
     void ConARQBeforeConnect(platform::SqlConnection& sender);
 
@@ -61,7 +79,13 @@ private:
     int applyChain(platform::data::ChangeBuffer& buffer);
     bool DomainExist(const QString& nome);
     bool FieldExist(const QString& tabela, const QString& campo);
+    Tdm& dados() const;
+    const OperatorContext& contexto() const;
+
+    Tdm* m_dm = nullptr;
+    const OperatorContext* m_contexto = nullptr;
 };
 
-// The one instance, created first at start-up.
+// The one instance, created first at start-up and installed by the main
+// window for its lifetime.
 extern TDMArq* DMArq;

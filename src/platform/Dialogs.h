@@ -63,10 +63,4 @@ public:
                      DialogButton defaultButton = DialogButton::None, DialogIcon icon = DialogIcon::Question);
 };
 
-// Modal QMessageBox dialogs, parented to the active window.
-class QtDialogs final : public Dialogs {
-public:
-    DialogButton show(const DialogRequest& request) override;
-};
-
 } // namespace platform

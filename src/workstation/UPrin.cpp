@@ -3,16 +3,14 @@
 #include "AbreConsulta.h"
 #include "AnimacaoCarregando.h"
 #include "ConfigCargaAnexos.h"
-#include "ImportRun.h"
-#include "JanelaImportacao.h"
 #include "PastaEscolhida.h"
 #include "PastasEmpresa.h"
 #include "ProgressoPartes.h"
-#include "ValoresPrin.h"
+#include "import/ImportRun.h"
+#include "import/JanelaImportacao.h"
 #include "tools/Base64Anexos.h"
 #include "tools/CompactaAnexos.h"
 
-#include "database/OperatorContext.h"
 #include "database/SharedFiles.h"
 #include "database/UDM.h"
 #include "database/UDMArquivos.h"
@@ -46,7 +44,12 @@ Qt::KeyboardModifiers semTecladoNumerico(Qt::KeyboardModifiers estado) {
 
 } // namespace
 
-TFPrin::TFPrin(const QStringList& argumentos, QWidget* parent) : QMainWindow(parent) {
+TFPrin::TFPrin(Tdm& dados, TDMArq& arquivos, const QStringList& argumentos, QWidget* parent)
+    : QMainWindow(parent), m_dm(dados), m_dmArq(arquivos), m_dmAnterior(dm), m_dmArqAnterior(DMArq),
+      m_vinculoAnterior(arquivos.binding()) {
+    dm = &m_dm;
+    DMArq = &m_dmArq;
+    m_dmArq.bind(m_dm, m_contexto);
     ResultLog::defineCdsLog(CdsLog);
     setObjectName(QStringLiteral("FPrin"));
     // System menu and close button only: no minimise or maximise.
@@ -71,6 +74,9 @@ TFPrin::~TFPrin() {
     if (FPrin == this) {
         FPrin = nullptr;
     }
+    m_dmArq.rebind(m_vinculoAnterior);
+    dm = m_dmAnterior;
+    DMArq = m_dmArqAnterior;
 }
 
 void TFPrin::conectaEventos() {
@@ -104,17 +110,13 @@ void TFPrin::MostraErro(const QString& texto) {
                                          texto,
                                          platform::only(platform::DialogButton::Ok),
                                          platform::DialogButton::Ok};
-    if (dm != nullptr) {
-        dm->msg.show(pedido);
-    } else {
-        platform::QtDialogs().show(pedido);
-    }
+    m_dm.msg.show(pedido);
 }
 
 void TFPrin::FormCreate(const QStringList& argumentos) {
     const QString argumento = argumentos.value(1);
-    vUsuario = argumento.isEmpty() ? QStringLiteral("MASTER") : argumento;
-    StatusPainel0->setText(QStringLiteral("Usuário: ") + vUsuario);
+    m_contexto.vUsuario = argumento.isEmpty() ? QStringLiteral("MASTER") : argumento;
+    StatusPainel0->setText(QStringLiteral("Usuário: ") + m_contexto.vUsuario);
 }
 
 void TFPrin::showEvent(QShowEvent* event) {
@@ -133,15 +135,16 @@ void TFPrin::FormShow() {
         PG->setTabVisible(PG->indexOf(tbCorrecao), false);
         PG->setCurrentWidget(tbMemo);
 
-        vArquivoLog = platform::programFolder() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML");
+        m_contexto.vArquivoLog = platform::programFolder() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML");
 
         // The first use of the main database: it connects here.
         const auto& empresas = AbreConsulta(0, QStringLiteral("select COD_EMP from GR_CAD_EMPRESA"));
-        vEmpresa = empresas.isEmpty() ? QString() : empresas.first()[QStringLiteral("COD_EMP")].toString();
+        m_contexto.vEmpresa =
+            empresas.isEmpty() ? QString() : empresas.first()[QStringLiteral("COD_EMP")].toString();
         qrPrin.reset();
 
         try {
-            vDirTemp = PegaDiretorioTemp();
+            m_contexto.vDirTemp = PegaDiretorioTemp();
         } catch (const std::exception&) {
             // Without the system's temporary folder the import refuses to
             // start and says why; nothing to tell here.
@@ -176,7 +179,7 @@ void TFPrin::ConfiguraOrigem() {
     } else {
         QString pasta = PathOrigem->text();
         const auto mostra = qScopeGuard([this, &pasta] { PathOrigem->setText(pasta); });
-        AplicaPastasEmpresa(vEmpresa, pasta, vDirTemp, vPastaDigital);
+        AplicaPastasEmpresa(m_contexto.vEmpresa, pasta, m_contexto.vDirTemp, m_contexto.vPastaDigital);
     }
     StatusPainel1->setText(QStringLiteral("Origem: ") + PathOrigem->text());
 }
@@ -191,7 +194,7 @@ void TFPrin::btnOrigemClick() {
         if (!escolhida) {
             return;
         }
-        if (const std::optional<QString> pasta = ConfirmaPastaEscolhida(*escolhida, dm->msg)) {
+        if (const std::optional<QString> pasta = ConfirmaPastaEscolhida(*escolhida, m_dm.msg)) {
             PathOrigem->setText(*pasta);
         }
     });
@@ -347,10 +350,16 @@ ResultLog& TFPrin::resultado() {
         m_janelaImportacao = std::make_unique<JanelaImportacao>(*this);
         m_resultado = std::make_unique<ResultLog>(*m_janelaImportacao, CdsLog);
         m_resultado->setCheckResolve([this] { return CheckResolve->isChecked(); });
-        m_importacao = std::make_unique<ImportRun>(*dm, *DMArq, *m_resultado, *m_janelaImportacao, CdsLog,
-                                                   *m_janelaImportacao, platform::qtEventPump());
+        m_importacao =
+            std::make_unique<ImportRun>(m_dm, m_dmArq, m_contexto, *m_resultado, *m_janelaImportacao, CdsLog,
+                                        *m_janelaImportacao, platform::qtEventPump());
     }
     return *m_resultado;
+}
+
+ImportRun& TFPrin::importacao() {
+    resultado();
+    return *m_importacao;
 }
 void TFPrin::btnErrosClick() {}
 void TFPrin::btnCorrigeClick() {}
@@ -368,7 +377,7 @@ void TFPrin::btnCompactaClick() {
     const auto fim = qScopeGuard([this] { m_compactando = false; });
     protegido([this] {
         CompactaAnexos ferramenta(
-            *dm, *DMArq, dm->msg, platform::qtEventPump(), PegaDiretorioTemp(),
+            m_dm, m_dmArq, m_contexto, m_dm.msg, platform::qtEventPump(), PegaDiretorioTemp(),
             [this](int feitos, int total) {
                 ProgressoComp->setTotalParts(total);
                 ProgressoComp->setPartsComplete(feitos);
@@ -379,9 +388,9 @@ void TFPrin::btnCompactaClick() {
 }
 
 void TFPrin::btnEncriptarClick() {
-    protegido([] { Base64Anexos(*dm, *DMArq, dm->msg, PastaBase64).codifica(); });
+    protegido([this] { Base64Anexos(m_dm, m_dmArq, m_contexto, m_dm.msg, PastaBase64).codifica(); });
 }
 
 void TFPrin::btnDecripClick() {
-    protegido([] { Base64Anexos(*dm, *DMArq, dm->msg, PastaBase64).decodifica(); });
+    protegido([this] { Base64Anexos(m_dm, m_dmArq, m_contexto, m_dm.msg, PastaBase64).decodifica(); });
 }

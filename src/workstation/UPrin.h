@@ -3,6 +3,8 @@
 #include "DialogoPasta.h"
 #include "TextoErro.h"
 
+#include "database/OperatorContext.h"
+#include "database/UDMArquivos.h"
 #include "platform/datasets/MemoryTable.h"
 
 #include <QMainWindow>
@@ -11,6 +13,7 @@
 #include <memory>
 
 class AnimacaoCarregando;
+class Tdm;
 class ImportRun;
 class JanelaImportacao;
 class ResultLog;
@@ -35,8 +38,10 @@ class QToolButton;
 class TFPrin : public QMainWindow {
     Q_OBJECT
 public:
-    // The program's command-line arguments, the program's name first.
-    explicit TFPrin(const QStringList& argumentos, QWidget* parent = nullptr);
+    // The data modules the window works with, installed as the program's
+    // instances while it exists, and the program's command-line arguments,
+    // the program's name first.
+    TFPrin(Tdm& dados, TDMArq& arquivos, const QStringList& argumentos, QWidget* parent = nullptr);
     ~TFPrin() override;
 
     // Puts another folder picker in place of the dialog.
@@ -44,6 +49,9 @@ public:
 
     // The text of a status-bar panel (0: operator, 1: source folder).
     QString textoStatus(int painel) const;
+
+    // The operator, the company and the folders, as the window set them.
+    const OperatorContext& contexto() const { return m_contexto; }
 
     // Shared operations of the window.
     void ConfiguraOrigem();
@@ -80,10 +88,23 @@ public:
     // The error log of the import run, read by the corrections and the report.
     platform::data::MemoryTable CdsLog;
     ResultLog& resultado();
+    // The import run behind "&Importar", made with the result log.
+    ImportRun& importacao();
 
     // Applies the error-log columns (titles, widths, the hidden date) to
     // DBGrid1's current model.
     void configuraColunasDBGrid1();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The controls. Each has its object name (the field's name, but for the
+    // status panels): tests and the import's view of the window find them
+    // by it.
 
     // Top panel.
     QFrame* PanelTopo;
@@ -143,13 +164,6 @@ public:
     AnimacaoCarregando* RxGIFAnimator1;
     QTimer* Timer1;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void criaControles();
     void criaTopo();
     void criaPaginaResultados();
@@ -169,6 +183,13 @@ private:
     bool primeiraEntrega(const QObject* receptor) const;
     bool cliqueCancelar();
 
+    Tdm& m_dm;
+    TDMArq& m_dmArq;
+    // What the window replaced while it exists, put back when it goes.
+    Tdm* m_dmAnterior;
+    TDMArq* m_dmArqAnterior;
+    TDMArq::Binding m_vinculoAnterior;
+    OperatorContext m_contexto;
     SeletorPasta m_seletorPasta = &DialogoPasta::escolhe;
     std::unique_ptr<JanelaImportacao> m_janelaImportacao;
     std::unique_ptr<ResultLog> m_resultado;

@@ -52,44 +52,47 @@ protected:
                            {value.isNull() ? platform::fb::Value() : platform::fb::Value(value)});
     }
 
+    // A store working for the environment's operator.
+    TArquivos arquivos() { return TArquivos(env.tdm, env.dmArq, env.contexto); }
+
     QString file(const QString& name, const QByteArray& content) {
         const QString path = env.root() + name;
         writeBytes(path, content);
         return path;
     }
 
-    static TArquivos::DadosImagem image(const QString& path, const QVariant& indice = 0) {
-        TArquivos::DadosImagem d;
-        d.INDICE_IMG = indice;
-        d.CHAVE_KVR_IMG = QStringLiteral("1|2017|35");
+    static TArquivos::DadosAnexo image(const QString& path, const QVariant& indice = 0) {
+        TArquivos::DadosAnexo d;
+        d.INDICE = indice;
+        d.CHAVE_KVR = QStringLiteral("1|2017|35");
         d.VAR_MODULO = QStringLiteral("JURIDICO");
-        d.FORM_IMG = QStringLiteral("FCadAJProcessos");
-        d.DESCRFORM_IMG = QStringLiteral("Processos");
-        d.DESCRICAO_IMG = QStringLiteral("ANEXOS");
-        d.NOME_ARQ_IMG = path;
-        d.EXTENSAO_IMG = path.section(QLatin1Char('.'), -1).toLower();
-        d.CAMINHO_IMG = path;
-        d.ENVIA_IMG = QStringLiteral("N");
-        d.ENVIADO_IMG = QString();
-        d.DTA_ENVIO_IMG = QString();
-        d.TIPODOC_IMG = QString();
-        d.PATH_SAVE_IMG = path;
+        d.FORM = QStringLiteral("FCadAJProcessos");
+        d.DESCRFORM = QStringLiteral("Processos");
+        d.DESCRICAO = QStringLiteral("ANEXOS");
+        d.NOME_ARQ = path;
+        d.EXTENSAO = path.section(QLatin1Char('.'), -1).toLower();
+        d.CAMINHO = path;
+        d.ENVIA = QStringLiteral("N");
+        d.ENVIADO = QString();
+        d.DTA_ENVIO = QString();
+        d.TIPODOC = QString();
+        d.PATH_SAVE = path;
         return d;
     }
 
-    static TArquivos::DadosDocumento document(const QString& path, const QVariant& indice = 0) {
-        TArquivos::DadosDocumento d;
-        d.INDICE_DOC = indice;
-        d.CHAVE_KVR_DOC = QStringLiteral("7");
+    static TArquivos::DadosAnexo document(const QString& path, const QVariant& indice = 0) {
+        TArquivos::DadosAnexo d;
+        d.INDICE = indice;
+        d.CHAVE_KVR = QStringLiteral("7");
         d.VAR_MODULO = QStringLiteral("FISCAL");
-        d.FORM_DOC = QStringLiteral("FCadCertidao");
-        d.TIPODOC_DOC = QString();
-        d.NOME_ARQ_DOC = path;
-        d.EXTENSAO_DOC = path.section(QLatin1Char('.'), -1);
-        d.CAMINHO_DOC = path;
-        d.ENVIADO_DOC = QString();
-        d.DTA_ENVIO_DOC = QString();
-        d.PATH_SAVE_DOC = path;
+        d.FORM = QStringLiteral("FCadCertidao");
+        d.TIPODOC = QString();
+        d.NOME_ARQ = path;
+        d.EXTENSAO = path.section(QLatin1Char('.'), -1);
+        d.CAMINHO = path;
+        d.ENVIADO = QString();
+        d.DTA_ENVIO = QString();
+        d.PATH_SAVE = path;
         return d;
     }
 
@@ -130,7 +133,7 @@ TEST_F(ArchiveStore, NewGroupsAreNumberedByTheArchiveAndExistingOnesContinue) {
     const QString a =
         file(QStringLiteral("a.png"), archivetest::encoded(archivetest::testPicture(40, 30), "png"));
     for (const QVariant& newGroup : {QVariant(-1), QVariant(0)}) {
-        TArquivos store;
+        TArquivos store = arquivos();
         EXPECT_EQ(store.InsereFT_IMAGENS(image(a, newGroup)), 0);
         EXPECT_GT(store.vIndice_IMG.toLongLong(), 0);
     }
@@ -151,7 +154,7 @@ TEST_F(ArchiveStore, NewGroupsAreNumberedByTheArchiveAndExistingOnesContinue) {
         int expectedSeq;
     };
     for (const Case c : {Case{57, 3}, Case{80, 1}}) {
-        TArquivos store;
+        TArquivos store = arquivos();
         EXPECT_EQ(store.InsereFT_IMAGENS(image(a, c.indice)), 0);
         EXPECT_EQ(store.vIndice_IMG.toInt(), c.indice);
         EXPECT_EQ(env.archive()
@@ -162,7 +165,7 @@ TEST_F(ArchiveStore, NewGroupsAreNumberedByTheArchiveAndExistingOnesContinue) {
                   c.expectedSeq);
     }
 
-    TArquivos store;
+    TArquivos store = arquivos();
     const int first = store.PegaProximaIndiceIMG();
     const int second = store.PegaProximaIndiceIMG();
     EXPECT_GT(first, 2);
@@ -170,15 +173,91 @@ TEST_F(ArchiveStore, NewGroupsAreNumberedByTheArchiveAndExistingOnesContinue) {
     EXPECT_TRUE(env.dialogs.shown().empty());
 }
 
+// One mapping serves both tables: every field of the metadata reaches the
+// column of its name with the table's ending, in both tables alike.
+TEST_F(ArchiveStore, EveryFieldReachesItsColumnInBothTables) {
+    const QString path = file(QStringLiteral("ficha.pdf"), QByteArray("%PDF-1.4 ficha"));
+    TArquivos::DadosAnexo d;
+    d.INDICE = 0;
+    d.CHAVE_KVR = QStringLiteral("1|10|2024");
+    d.VAR_MODULO = QStringLiteral("JURIDICO");
+    d.FORM = QStringLiteral("FCadAJProcessos");
+    d.DESCRFORM = QStringLiteral("Processos");
+    d.DESCRICAO = QStringLiteral("FRENTE");
+    d.TIPODOC = QStringLiteral("3");
+    d.OBSERV = QStringLiteral("obs");
+    d.NOME_ARQ = QStringLiteral("C:\\PASTA\\ficha.pdf");
+    d.EXTENSAO = QStringLiteral("pdf");
+    d.CAMINHO = QStringLiteral("C:\\PASTA\\ficha.pdf");
+    d.ENVIA = QStringLiteral("S");
+    d.ENVIADO = QStringLiteral("1");
+    d.LOGIN_ENVIO = QStringLiteral("maria");
+    d.DTA_ENVIO = QStringLiteral("05/03/2024");
+    d.SITUACAO = QStringLiteral("PENDENTE");
+    d.DETSITUACAO = QStringLiteral("aguardando");
+    d.COD_CNTPET = QStringLiteral("77");
+    d.PROTOCOLO_TJSP = QStringLiteral("TJ-1");
+    d.PATH_SAVE = path;
+    const std::pair<const char*, QVariant> expected[] = {
+        {"CHAVE_KVR", QStringLiteral("1|10|2024")},
+        {"MODULO", QStringLiteral("JURIDICO")},
+        {"FORM", QStringLiteral("FCadAJProcessos")},
+        {"DESCRFORM", QStringLiteral("Processos")},
+        {"TIPODOC", 3},
+        {"OBSERV", QStringLiteral("obs")},
+        {"NOME_ARQ", QStringLiteral("ficha.pdf")},
+        {"EXTENSAO", QStringLiteral("PDF")},
+        {"CAMINHO", QStringLiteral("C:\\PASTA\\")},
+        {"ENVIA", QStringLiteral("S")},
+        {"ENVIADO", 1},
+        {"LOGIN_ENVIO", QStringLiteral("maria")},
+        {"DTA_ENVIO", QDate(2024, 3, 5)},
+        {"SITUACAO", QStringLiteral("PENDENTE")},
+        {"DETSITUACAO", QStringLiteral("aguardando")},
+        {"COD_CNTPET", QStringLiteral("77")},
+        {"PROTOCOLO_TJSP", QStringLiteral("TJ-1")},
+        {"LOGIN_INC", QStringLiteral("MASTER")},
+    };
+    struct Table {
+        TArquivos::Tipo tipo;
+        const char* name;
+        const char* suffix;
+    };
+    for (const Table& t : {Table{TArquivos::Tipo::Imagem, "FT_IMAGENS", "_IMG"},
+                           Table{TArquivos::Tipo::Documento, "FT_DOCUMENTOS", "_DOC"}}) {
+        SCOPED_TRACE(t.name);
+        TArquivos store = arquivos();
+        ASSERT_EQ(store.Insere(t.tipo, d), 0);
+        const auto row =
+            env.archive().select(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(t.name))).first();
+        for (const auto& [root, value] : expected) {
+            const QString column = QLatin1String(root) + QLatin1String(t.suffix);
+            const platform::fb::Value& stored = row[column];
+            if (value.typeId() == QMetaType::Int) {
+                EXPECT_EQ(stored.toInt(), value.toInt()) << column.toStdString();
+            } else if (value.typeId() == QMetaType::QDate) {
+                EXPECT_EQ(stored.toDate(), value.toDate()) << column.toStdString();
+            } else {
+                EXPECT_EQ(stored.toString(), value.toString()) << column.toStdString();
+            }
+        }
+        EXPECT_EQ(row[QStringLiteral("DTA_INC") + QLatin1String(t.suffix)].isNull(), false);
+    }
+    EXPECT_EQ(
+        env.archive().select(QStringLiteral("SELECT DESCRICAO_IMG FROM FT_IMAGENS")).first()[0].toString(),
+        QStringLiteral("FRENTE"));
+    EXPECT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(u'\n').toStdString();
+}
+
 TEST_F(ArchiveStore, ColumnsAreWrittenAsTheProductExpects) {
-    vUsuario = QStringLiteral("joao");
+    env.contexto.vUsuario = QStringLiteral("joao");
     const QString path = file(QStringLiteral("Foto Frente.jpg"),
                               archivetest::encoded(archivetest::testPicture(30, 20), "jpeg"));
-    TArquivos::DadosImagem d = image(path);
-    d.NOME_ARQ_IMG = QStringLiteral("C:\\ANEXOS\\Foto Frente.jpg");
-    d.CAMINHO_IMG = QStringLiteral("C:\\ANEXOS\\Foto Frente.jpg");
-    d.EXTENSAO_IMG = QStringLiteral("jpg");
-    TArquivos store;
+    TArquivos::DadosAnexo d = image(path);
+    d.NOME_ARQ = QStringLiteral("C:\\ANEXOS\\Foto Frente.jpg");
+    d.CAMINHO = QStringLiteral("C:\\ANEXOS\\Foto Frente.jpg");
+    d.EXTENSAO = QStringLiteral("jpg");
+    TArquivos store = arquivos();
     ASSERT_EQ(store.InsereFT_IMAGENS(d), 0);
     const auto row = images().first();
     EXPECT_EQ(row[QStringLiteral("NOME_ARQ_IMG")].toString(), QStringLiteral("Foto Frente.jpg"));
@@ -196,12 +275,12 @@ TEST_F(ArchiveStore, ColumnsAreWrittenAsTheProductExpects) {
     EXPECT_EQ(row[QStringLiteral("IMAGEM_IMG")].toByteArray(), readBytes(path));
 
     // Values given are converted to the columns' types.
-    TArquivos::DadosImagem typed = image(path, store.vIndice_IMG);
-    typed.TIPODOC_IMG = QStringLiteral("4");
-    typed.ENVIADO_IMG = 1;
-    typed.DTA_ENVIO_IMG = QStringLiteral("05/03/2024");
-    typed.OBSERV_IMG = QStringLiteral("observação");
-    ASSERT_EQ(TArquivos().InsereFT_IMAGENS(typed), 0);
+    TArquivos::DadosAnexo typed = image(path, store.vIndice_IMG);
+    typed.TIPODOC = QStringLiteral("4");
+    typed.ENVIADO = 1;
+    typed.DTA_ENVIO = QStringLiteral("05/03/2024");
+    typed.OBSERV = QStringLiteral("observação");
+    ASSERT_EQ(arquivos().InsereFT_IMAGENS(typed), 0);
     const auto second = images().at(1);
     EXPECT_EQ(second[QStringLiteral("TIPODOC_IMG")].toInt(), 4);
     EXPECT_EQ(second[QStringLiteral("ENVIADO_IMG")].toInt(), 1);
@@ -231,7 +310,7 @@ TEST_F(ArchiveStore, TheCompressionSwitchIsReadAtEveryInsert) {
         if (!c.row) {
             env.dialogs.answerAnyWith(DialogButton::Ok); // no company row: no backup folder either
         }
-        TArquivos store;
+        TArquivos store = arquivos();
         ASSERT_EQ(store.InsereFT_IMAGENS(image(big)), 0);
         const auto row = images(QStringLiteral("IMAGEM_IMG, COMPACTA_IMG")).first();
         const QByteArray stored = row[0].toByteArray();
@@ -266,7 +345,7 @@ TEST_F(ArchiveStore, OnlyLargeImagesOfKnownTypesAreRecompressed) {
     };
     for (const auto& c : cases) {
         env.archive().execute(QStringLiteral("DELETE FROM FT_IMAGENS"));
-        TArquivos store;
+        TArquivos store = arquivos();
         ASSERT_EQ(store.InsereFT_IMAGENS(image(file(c.name, c.content))), 0);
         const auto row = images(QStringLiteral("IMAGEM_IMG, COMPACTA_IMG")).first();
         EXPECT_EQ(row[0].toByteArray(), c.content) << c.name.toStdString();
@@ -285,7 +364,7 @@ TEST_F(ArchiveStore, DocumentsAreStoredAsAZlibStreamWhenTheSwitchIsOn) {
     env.archive().execute(
         QStringLiteral("INSERT INTO FT_DOCUMENTOS (INDICE_DOC, SEQ_DOC, CHAVE_KVR_DOC) VALUES (12, 2, '7')"));
 
-    TArquivos store;
+    TArquivos store = arquivos();
     ASSERT_EQ(store.InsereFT_DOCUMENTOS(document(source, 12)), 0);
     const auto row =
         env.archive()
@@ -307,7 +386,7 @@ TEST_F(ArchiveStore, TheBackupCopyFollowsTheCompanyParameters) {
 
     // "S" in V12: no copy and no dialog.
     setParameters(backup, QStringLiteral("S"));
-    TArquivos off;
+    TArquivos off = arquivos();
     ASSERT_EQ(off.InsereFT_IMAGENS(image(path)), 0);
     EXPECT_TRUE(QDir(backup).isEmpty());
     EXPECT_TRUE(env.dialogs.shown().empty());
@@ -318,7 +397,7 @@ TEST_F(ArchiveStore, TheBackupCopyFollowsTheCompanyParameters) {
         setParameters(v06, QString());
         env.dialogs.clear();
         env.dialogs.answerNext(DialogButton::Ok);
-        TArquivos store;
+        TArquivos store = arquivos();
         EXPECT_EQ(store.InsereFT_IMAGENS(image(path)), 0);
         EXPECT_EQ(env.dialogs.texts(), QStringList{kNoBackupFolder});
         EXPECT_EQ(env.dialogs.shown()[0].icon, platform::DialogIcon::Information);
@@ -327,17 +406,17 @@ TEST_F(ArchiveStore, TheBackupCopyFollowsTheCompanyParameters) {
     // The folder text and the name are joined as they stand.
     env.dialogs.clear();
     setParameters(env.root() + QStringLiteral("backup"), QString());
-    TArquivos joined;
+    TArquivos joined = arquivos();
     ASSERT_EQ(joined.InsereFT_IMAGENS(image(path, 0)), 0);
     EXPECT_EQ(readBytes(env.root() + QStringLiteral("backupIMG-%1-1.PNG").arg(joined.vIndice_IMG.toInt())),
               content);
 
     // A picture given as a stream is copied from the stream.
     setParameters(backup, QString());
-    TArquivos::DadosImagem fromStream = image(QString(), 0);
-    fromStream.EXTENSAO_IMG = QStringLiteral("bmp");
+    TArquivos::DadosAnexo fromStream = image(QString(), 0);
+    fromStream.EXTENSAO = QStringLiteral("bmp");
     const QByteArray bytes("BM-stream");
-    TArquivos streamed;
+    TArquivos streamed = arquivos();
     ASSERT_EQ(streamed.InsereFT_IMAGENS(fromStream, &bytes), 0);
     EXPECT_EQ(readBytes(backup + QStringLiteral("IMG-%1-1.BMP").arg(streamed.vIndice_IMG.toInt())), bytes);
     EXPECT_TRUE(env.dialogs.shown().empty());
@@ -355,7 +434,7 @@ TEST_F(ArchiveStore, FailuresAreReportedAndCounted) {
                                          "(NEW.INDICE_IMG = 57) THEN NEW.SEQ_IMG = 1; END"));
     env.dialogs.answerNext(DialogButton::Ok);
     env.dialogs.answerNext(DialogButton::Ok);
-    TArquivos refused;
+    TArquivos refused = arquivos();
     EXPECT_EQ(refused.InsereFT_IMAGENS(image(path, 57)), 1);
     ASSERT_EQ(env.dialogs.texts().size(), 2);
     EXPECT_TRUE(env.dialogs.texts()[0].contains(QStringLiteral("Violação de Chave Primária")));
@@ -367,7 +446,7 @@ TEST_F(ArchiveStore, FailuresAreReportedAndCounted) {
     // the index as it was.
     env.dialogs.clear();
     env.dialogs.answerNext(DialogButton::Ok);
-    TArquivos missing;
+    TArquivos missing = arquivos();
     missing.vIndice_IMG = 9;
     EXPECT_EQ(missing.InsereFT_IMAGENS(image(env.root() + QStringLiteral("sumiu.png"))), 0);
     EXPECT_EQ(env.dialogs.texts(),
@@ -377,7 +456,7 @@ TEST_F(ArchiveStore, FailuresAreReportedAndCounted) {
     // The document's dialog carries the error's text.
     env.dialogs.clear();
     env.dialogs.answerNext(DialogButton::Ok);
-    TArquivos doc;
+    TArquivos doc = arquivos();
     EXPECT_EQ(doc.InsereFT_DOCUMENTOS(document(env.root() + QStringLiteral("sumiu.pdf"))), 0);
     ASSERT_EQ(env.dialogs.texts().size(), 1);
     EXPECT_TRUE(env.dialogs.texts()[0].startsWith(
@@ -385,6 +464,6 @@ TEST_F(ArchiveStore, FailuresAreReportedAndCounted) {
     EXPECT_TRUE(env.dialogs.texts()[0].contains(QStringLiteral("sumiu.pdf")));
     EXPECT_FALSE(doc.vIndice_DOC.isValid());
 
-    TArquivos empty;
+    TArquivos empty = arquivos();
     EXPECT_EQ(empty.CommitaIMG(), 0);
 }

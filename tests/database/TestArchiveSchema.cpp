@@ -64,7 +64,7 @@ const QStringList kImageColumns = {
 TEST(ArchiveSchema, UpgradeOfAnEmptyDatabaseBuildsEverythingAndASecondRunChangesNothing) {
     ProductEnvironment env(withoutArchive());
     createEmptyArchive(env);
-    EXPECT_TRUE(DMArq->AtualizarBanco());
+    EXPECT_TRUE(env.dmArq.AtualizarBanco());
     auto& db = env.archive();
 
     QStringList domains;
@@ -104,8 +104,8 @@ TEST(ArchiveSchema, UpgradeOfAnEmptyDatabaseBuildsEverythingAndASecondRunChanges
     // The second run finds every object: a trigger removed by hand stays
     // removed, because its table block is guarded by the table's presence.
     db.execute(QStringLiteral("DROP TRIGGER FT_IMAGENS_BI"));
-    DMArq->ConARQ.close();
-    EXPECT_TRUE(DMArq->AtualizarBanco());
+    env.dmArq.ConARQ.close();
+    EXPECT_TRUE(env.dmArq.AtualizarBanco());
     EXPECT_EQ(names(db, QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE "
                                        "COALESCE(RDB$SYSTEM_FLAG, 0) = 0")),
               QStringList{QStringLiteral("FT_DOCUMENTOS_BI")});
@@ -121,7 +121,7 @@ TEST(ArchiveSchema, AnOldImagesTableGainsTheLaterColumnsInOrder) {
     }
     db.execute(ArchiveSchema::imagesTable().first());
     EXPECT_EQ(columnsOf(db, QStringLiteral("FT_IMAGENS")).size(), 17);
-    DMArq->AtualizarBanco();
+    env.dmArq.AtualizarBanco();
     EXPECT_EQ(columnsOf(db, QStringLiteral("FT_IMAGENS")), kImageColumns);
 }
 
@@ -147,10 +147,10 @@ TEST(ArchiveSchema, TheArchiveCanBeOpenedAfterTheServerRestarts) {
     ASSERT_TRUE(server.start()) << server.errorText().toStdString();
     // The first attachment after a restart loads the server's login
     // mappings; a role named like the administrator would refuse it.
-    EXPECT_NO_THROW(DMArq->ConARQ.open());
+    EXPECT_NO_THROW(env.dmArq.ConARQ.open());
     EXPECT_NO_THROW(env.main().select(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
-    EXPECT_TRUE(DMArq->VerSeExisteBancoAnexos());
-    DMArq->ConARQ.close();
+    EXPECT_TRUE(env.dmArq.VerSeExisteBancoAnexos());
+    env.dmArq.ConARQ.close();
 }
 
 TEST(ArchiveSchema, CreateDataBaseRecordsTheCompanyAndRefusesAnExistingFile) {
@@ -161,12 +161,12 @@ TEST(ArchiveSchema, CreateDataBaseRecordsTheCompanyAndRefusesAnExistingFile) {
                   .first()[0]
                   .toString(),
               QStringLiteral("S"));
-    EXPECT_TRUE(DMArq->CriouBancoImagem());
-    EXPECT_TRUE(DMArq->VerSeExisteBancoAnexos());
+    EXPECT_TRUE(env.dmArq.CriouBancoImagem());
+    EXPECT_TRUE(env.dmArq.VerSeExisteBancoAnexos());
 
     env.main().execute(QStringLiteral("UPDATE GR_CAD_EMPRESA SET CRIOU_BCOANX_EMP = NULL"));
     try {
-        DMArq->CreateDataBase();
+        env.dmArq.CreateDataBase();
         FAIL() << "creating over an existing file must fail";
     } catch (const ErroTexto& e) {
         EXPECT_EQ(e.mensagem(), QStringLiteral("ERROR: CreateDataBase"));
@@ -178,19 +178,19 @@ TEST(ArchiveSchema, CreateDataBaseRecordsTheCompanyAndRefusesAnExistingFile) {
 TEST(ArchiveSchema, ChecksAnswerInsteadOfRaising) {
     ProductEnvironment env(withoutArchive());
     // Null or lower-case "s": not created.
-    EXPECT_FALSE(DMArq->CriouBancoImagem());
+    EXPECT_FALSE(env.dmArq.CriouBancoImagem());
     env.main().execute(QStringLiteral("UPDATE GR_CAD_EMPRESA SET CRIOU_BCOANX_EMP = 's'"));
-    EXPECT_FALSE(DMArq->CriouBancoImagem());
-    vEmpresa.clear(); // a broken statement
-    EXPECT_FALSE(DMArq->CriouBancoImagem());
+    EXPECT_FALSE(env.dmArq.CriouBancoImagem());
+    env.contexto.vEmpresa.clear(); // a broken statement
+    EXPECT_FALSE(env.dmArq.CriouBancoImagem());
 
     // No archive file: the table counts as present, the query fails.
-    EXPECT_TRUE(DMArq->TableExist(QStringLiteral("FT_IMAGENS")));
-    EXPECT_FALSE(DMArq->VerSeExisteBancoAnexos());
+    EXPECT_TRUE(env.dmArq.TableExist(QStringLiteral("FT_IMAGENS")));
+    EXPECT_FALSE(env.dmArq.VerSeExisteBancoAnexos());
 
     createEmptyArchive(env);
-    EXPECT_FALSE(DMArq->TableExist(QStringLiteral("ft_imagens")));
-    DMArq->AtualizarBanco();
-    EXPECT_TRUE(DMArq->TableExist(QStringLiteral("ft_imagens")));
-    EXPECT_FALSE(DMArq->ConARQ.connected()); // closed after every look
+    EXPECT_FALSE(env.dmArq.TableExist(QStringLiteral("ft_imagens")));
+    env.dmArq.AtualizarBanco();
+    EXPECT_TRUE(env.dmArq.TableExist(QStringLiteral("ft_imagens")));
+    EXPECT_FALSE(env.dmArq.ConARQ.connected()); // closed after every look
 }

@@ -68,10 +68,10 @@ TEST(TrataErroGravacao, ShowsOneBoxPerMatchedKindCaptionedErro) {
 
 TEST(MainConnection, RunsAsTheAdministratorWhenTheProbeSucceeds) {
     ProductEnvironment env;
-    dm->Conexao.open();
-    EXPECT_EQ(currentUser(dm->Conexao), QStringLiteral("SYSDBA"));
-    EXPECT_EQ(dm->Conexao.param(QStringLiteral("database")), env.mainDatabaseString());
-    EXPECT_FALSE(dm->ConAUX.connected());
+    env.tdm.Conexao.open();
+    EXPECT_EQ(currentUser(env.tdm.Conexao), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(env.tdm.Conexao.param(QStringLiteral("database")), env.mainDatabaseString());
+    EXPECT_FALSE(env.tdm.ConAUX.connected());
     EXPECT_TRUE(QDir(env.root() + QStringLiteral("Relatorios")).exists());
     EXPECT_TRUE(env.dialogs.shown().empty());
 }
@@ -85,8 +85,8 @@ TEST(MainConnection, FallsBackToTheApplicationLoginWithoutADialog) {
     options.archiveDatabase = false;
     options.port = server.port();
     ProductEnvironment env(options);
-    dm->Conexao.open();
-    EXPECT_EQ(currentUser(dm->Conexao), QStringLiteral("OPRKVR"));
+    env.tdm.Conexao.open();
+    EXPECT_EQ(currentUser(env.tdm.Conexao), QStringLiteral("OPRKVR"));
     EXPECT_TRUE(env.dialogs.shown().empty());
     env.tdm.Conexao.close();
 }
@@ -101,47 +101,47 @@ TEST(MainConnection, AReportsFolderThatCannotBeCreatedFailsTheConnectBeforeAnyLo
                 QStringLiteral("Diretorio_Servidor=") + missing);
     env.writeKvrIni(ini);
     try {
-        dm->Conexao.open();
+        env.tdm.Conexao.open();
         FAIL() << "the connect should fail";
     } catch (const ErroDiretorio& e) {
         EXPECT_EQ(e.mensagem(), QStringLiteral("Não é possível criar o diretório: ") + missing +
                                     QStringLiteral("Relatorios\\"));
     }
-    EXPECT_FALSE(dm->Conexao.connected());
-    EXPECT_TRUE(dm->Conexao.param(QStringLiteral("User_Name")).isEmpty());
+    EXPECT_FALSE(env.tdm.Conexao.connected());
+    EXPECT_TRUE(env.tdm.Conexao.param(QStringLiteral("User_Name")).isEmpty());
 }
 
 TEST(SharedDatabaseRoutines, ExecSQLPrinConnectsAndReportsOnlyByItsResult) {
     ProductEnvironment env;
-    ASSERT_FALSE(dm->Conexao.connected());
-    EXPECT_TRUE(
-        ExecSQLPrin(QStringLiteral("UPDATE GR_CAD_EMPRESA SET ABRE_ANEXO_EMP = 'S' WHERE COD_EMP = 1")));
-    EXPECT_TRUE(dm->Conexao.connected());
+    ASSERT_FALSE(env.tdm.Conexao.connected());
+    EXPECT_TRUE(env.tdm.ExecSQLPrin(
+        QStringLiteral("UPDATE GR_CAD_EMPRESA SET ABRE_ANEXO_EMP = 'S' WHERE COD_EMP = 1")));
+    EXPECT_TRUE(env.tdm.Conexao.connected());
     // Committed at once: visible to another connection.
     EXPECT_EQ(
         env.main().select(QStringLiteral("SELECT ABRE_ANEXO_EMP FROM GR_CAD_EMPRESA")).first()[0].toString(),
         QStringLiteral("S"));
-    EXPECT_FALSE(ExecSQLPrin(QStringLiteral("UPDATE TABELA_QUE_NAO_EXISTE SET X = 1")));
-    EXPECT_TRUE(dm->Conexao.connected());
-    EXPECT_TRUE(
-        ExecSQLPrin(QStringLiteral("UPDATE GR_CAD_EMPRESA SET ABRE_ANEXO_EMP = 'S' WHERE COD_EMP = 99")));
+    EXPECT_FALSE(env.tdm.ExecSQLPrin(QStringLiteral("UPDATE TABELA_QUE_NAO_EXISTE SET X = 1")));
+    EXPECT_TRUE(env.tdm.Conexao.connected());
+    EXPECT_TRUE(env.tdm.ExecSQLPrin(
+        QStringLiteral("UPDATE GR_CAD_EMPRESA SET ABRE_ANEXO_EMP = 'S' WHERE COD_EMP = 99")));
     EXPECT_TRUE(env.dialogs.shown().empty());
 
     env.dialogs.answerNext(platform::DialogButton::Ok);
-    ExecSQLPrinAviso(QStringLiteral("UPDATE TABELA_QUE_NAO_EXISTE SET X = 1"));
+    env.tdm.ExecSQLPrinAviso(QStringLiteral("UPDATE TABELA_QUE_NAO_EXISTE SET X = 1"));
     ASSERT_EQ(env.dialogs.shown().size(), 1u);
     EXPECT_EQ(env.dialogs.shown()[0].text,
               QStringLiteral("Erro no processo de gravação do registro.\rTente Novamente!"));
     EXPECT_EQ(env.dialogs.shown()[0].caption, QStringLiteral("Atenção"));
     EXPECT_EQ(env.dialogs.shown()[0].kind, DialogKind::SystemMessageBox);
 
-    const QDateTime server = PegaDataHoraServidor();
+    const QDateTime server = env.tdm.PegaDataHoraServidor();
     EXPECT_LT(std::abs(server.secsTo(QDateTime::currentDateTime())), 300);
 }
 
 TEST(CompanyParameters, LoadsTheCompanyRowAsItsTexts) {
     ProductEnvironment env;
-    TGeral geral;
+    TGeral geral(env.tdm);
     geral.v01 = QStringLiteral("lixo");
     geral.VerConfig_PRIN(QStringLiteral("99")); // no row
     for (const QString* v : {&geral.v01, &geral.v06, &geral.v12, &geral.v21}) {
@@ -161,8 +161,8 @@ TEST(CompanyParameters, LoadsTheCompanyRowAsItsTexts) {
 namespace {
 
 // Appends one image row to the chain's buffer.
-void appendImage(int indice, int seq, const QString& chave) {
-    auto& b = DMArq->cdsFT_IMAGENS;
+void appendImage(TDMArq& arquivos, int indice, int seq, const QString& chave) {
+    auto& b = arquivos.cdsFT_IMAGENS;
     b.append();
     b.setValue(QStringLiteral("INDICE_IMG"), indice);
     b.setValue(QStringLiteral("SEQ_IMG"), seq);
@@ -177,11 +177,11 @@ void appendImage(int indice, int seq, const QString& chave) {
 
 TEST(ArchiveChains, StampAuditColumnsAndKeepRefusedRowsPending) {
     ProductEnvironment env;
-    vUsuario = QStringLiteral("joao");
-    DMArq->abreFT_IMAGENS();
-    EXPECT_EQ(DMArq->cdsFT_IMAGENS.rowCount(), 0);
-    appendImage(0, 1, QStringLiteral("1|2017|35"));
-    EXPECT_EQ(DMArq->aplicaFT_IMAGENS(), 0);
+    env.contexto.vUsuario = QStringLiteral("joao");
+    env.dmArq.abreFT_IMAGENS();
+    EXPECT_EQ(env.dmArq.cdsFT_IMAGENS.rowCount(), 0);
+    appendImage(env.dmArq, 0, 1, QStringLiteral("1|2017|35"));
+    EXPECT_EQ(env.dmArq.aplicaFT_IMAGENS(), 0);
 
     auto rows = env.archive().select(QStringLiteral("SELECT INDICE_IMG, LOGIN_INC_IMG, DTA_INC_IMG, "
                                                     "LOGIN_ALT_IMG, DTA_ALT_IMG, ENVIA_IMG FROM FT_IMAGENS"));
@@ -196,18 +196,18 @@ TEST(ArchiveChains, StampAuditColumnsAndKeepRefusedRowsPending) {
               QStringLiteral("N")); // the column default applied
 
     // Opening on an archive that holds rows still gives an empty set.
-    DMArq->abreFT_IMAGENS();
-    EXPECT_EQ(DMArq->cdsFT_IMAGENS.rowCount(), 0);
+    env.dmArq.abreFT_IMAGENS();
+    EXPECT_EQ(env.dmArq.cdsFT_IMAGENS.rowCount(), 0);
 
     // An edited row gets the change stamps only.
-    DMArq->FT_IMAGENS = QStringLiteral("SELECT   * FROM   FT_IMAGENS WHERE   COMPACTA_IMG IS NULL ");
-    DMArq->abreFT_IMAGENS();
-    ASSERT_EQ(DMArq->cdsFT_IMAGENS.rowCount(), 1);
-    vUsuario = QStringLiteral("maria");
-    DMArq->cdsFT_IMAGENS.edit(0);
-    DMArq->cdsFT_IMAGENS.setValue(QStringLiteral("COMPACTA_IMG"), QStringLiteral("S"));
-    DMArq->cdsFT_IMAGENS.post();
-    EXPECT_EQ(DMArq->aplicaFT_IMAGENS(), 0);
+    env.dmArq.FT_IMAGENS = QStringLiteral("SELECT   * FROM   FT_IMAGENS WHERE   COMPACTA_IMG IS NULL ");
+    env.dmArq.abreFT_IMAGENS();
+    ASSERT_EQ(env.dmArq.cdsFT_IMAGENS.rowCount(), 1);
+    env.contexto.vUsuario = QStringLiteral("maria");
+    env.dmArq.cdsFT_IMAGENS.edit(0);
+    env.dmArq.cdsFT_IMAGENS.setValue(QStringLiteral("COMPACTA_IMG"), QStringLiteral("S"));
+    env.dmArq.cdsFT_IMAGENS.post();
+    EXPECT_EQ(env.dmArq.aplicaFT_IMAGENS(), 0);
     rows = env.archive().select(QStringLiteral(
         "SELECT LOGIN_INC_IMG, DTA_INC_IMG, LOGIN_ALT_IMG, DTA_ALT_IMG, COMPACTA_IMG FROM FT_IMAGENS"));
     EXPECT_EQ(rows[0][QStringLiteral("LOGIN_INC_IMG")].toString(), QStringLiteral("joao"));
@@ -218,13 +218,13 @@ TEST(ArchiveChains, StampAuditColumnsAndKeepRefusedRowsPending) {
     EXPECT_TRUE(env.dialogs.shown().empty());
 
     // A duplicate key: one primary-key box, one refused row, still pending.
-    DMArq->FT_IMAGENS = QStringLiteral("select * from FT_IMAGENS where INDICE_IMG = :ID");
-    DMArq->abreFT_IMAGENS();
-    appendImage(1, 1, QStringLiteral("1|2017|35"));
+    env.dmArq.FT_IMAGENS = QStringLiteral("select * from FT_IMAGENS where INDICE_IMG = :ID");
+    env.dmArq.abreFT_IMAGENS();
+    appendImage(env.dmArq, 1, 1, QStringLiteral("1|2017|35"));
     env.dialogs.answerNext(platform::DialogButton::Ok);
-    EXPECT_EQ(DMArq->aplicaFT_IMAGENS(), 1);
+    EXPECT_EQ(env.dmArq.aplicaFT_IMAGENS(), 1);
     EXPECT_EQ(env.dialogs.texts(), QStringList{kPrimaryKey});
-    EXPECT_EQ(DMArq->cdsFT_IMAGENS.pendingCount(), 1);
+    EXPECT_EQ(env.dmArq.cdsFT_IMAGENS.pendingCount(), 1);
 }
 
 TEST(ArchiveChains, LargeContentIsStreamedFromItsFile) {
@@ -239,15 +239,15 @@ TEST(ArchiveChains, LargeContentIsStreamedFromItsFile) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    DMArq->abreFT_DOCUMENTO();
-    auto& b = DMArq->cdsFT_DOCUMENTO;
+    env.dmArq.abreFT_DOCUMENTO();
+    auto& b = env.dmArq.cdsFT_DOCUMENTO;
     b.append();
     b.setValue(QStringLiteral("INDICE_DOC"), 0);
     b.setValue(QStringLiteral("SEQ_DOC"), 1);
     b.setValue(QStringLiteral("CHAVE_KVR_DOC"), QStringLiteral("7"));
     b.setValue(QStringLiteral("DOCUMENTO_DOC"), QVariant::fromValue(BlobFile{path}));
     b.post();
-    EXPECT_EQ(DMArq->aplicaFT_DOCUMENTO(), 0);
+    EXPECT_EQ(env.dmArq.aplicaFT_DOCUMENTO(), 0);
     const auto rows =
         env.archive().select(QStringLiteral("SELECT DOCUMENTO_DOC, LOGIN_INC_DOC FROM FT_DOCUMENTOS"));
     ASSERT_EQ(rows.size(), 1);
@@ -257,12 +257,12 @@ TEST(ArchiveChains, LargeContentIsStreamedFromItsFile) {
 
 TEST(ArchiveChains, ExecSQLArqConnectsAndFailsSilently) {
     ProductEnvironment env;
-    ASSERT_FALSE(DMArq->ConARQ.connected());
-    EXPECT_TRUE(
-        DMArq->ExecSQLArq(QStringLiteral("INSERT INTO FT_CAD_EMPRESA (COD_EMP, CNPJ_EMP) VALUES (1, 'x')")));
-    EXPECT_TRUE(DMArq->ConARQ.connected());
-    EXPECT_EQ(currentUser(DMArq->ConARQ), QStringLiteral("OPRKVR"));
-    EXPECT_FALSE(
-        DMArq->ExecSQLArq(QStringLiteral("INSERT INTO FT_CAD_EMPRESA (COD_EMP, CNPJ_EMP) VALUES (1, 'x')")));
+    ASSERT_FALSE(env.dmArq.ConARQ.connected());
+    EXPECT_TRUE(env.dmArq.ExecSQLArq(
+        QStringLiteral("INSERT INTO FT_CAD_EMPRESA (COD_EMP, CNPJ_EMP) VALUES (1, 'x')")));
+    EXPECT_TRUE(env.dmArq.ConARQ.connected());
+    EXPECT_EQ(currentUser(env.dmArq.ConARQ), QStringLiteral("OPRKVR"));
+    EXPECT_FALSE(env.dmArq.ExecSQLArq(
+        QStringLiteral("INSERT INTO FT_CAD_EMPRESA (COD_EMP, CNPJ_EMP) VALUES (1, 'x')")));
     EXPECT_TRUE(env.dialogs.shown().empty());
 }

@@ -1,4 +1,5 @@
 #include "platform/Dialogs.h"
+#include "platform/widgets/QtDialogs.h"
 #include "support/RecordingDialogs.h"
 
 #include <QAbstractButton>

@@ -7,7 +7,23 @@
 #include <QObject>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
 namespace testsupport {
+
+// A control of the window, found by its name as the program names it; a
+// missing one fails the test.
+template <typename W>
+W* controle(const QWidget& janela, const char* nome) {
+    W* widget = janela.findChild<W*>(QLatin1String(nome));
+    if (widget == nullptr) {
+        ADD_FAILURE() << "the window has no " << W::staticMetaObject.className() << " named " << nome;
+        throw std::logic_error(nome);
+    }
+    return widget;
+}
 
 // Presses a key where the operator's keyboard would deliver it: on the
 // focused control of the window, or on the window when nothing has focus.

@@ -11,8 +11,8 @@
 #include "platform/datasets/MemoryTable.h"
 #include "platform/firebird/FbError.h"
 #include "workstation/AbreConsulta.h"
-#include "workstation/ResultLog.h"
 #include "workstation/ValoresPrin.h"
+#include "workstation/import/ResultLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +21,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+using testsupport::controle;
 
 #include <functional>
 
@@ -180,10 +182,6 @@ protected:
         QDir::setCurrent(m_before);
     }
     static void reset() {
-        vArquivoLog.clear();
-        vDirTemp.clear();
-        vPastaDigital.clear();
-        vEmpresa.clear();
         qrPrin.reset();
         qrArq.reset();
     }
@@ -214,12 +212,14 @@ TEST_F(DamagedFiles, TheRunReplacesADamagedErrorLogAndReportsOneItCannotWrite) {
     installationFolders(env);
     const QString path = env.root() + kErrorLog;
     write(path, garbage(2048));
-    TFPrin window({QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     window.show();
     ASSERT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(u'\n').toStdString();
 
-    window.BtnConfirma->click();
-    EXPECT_TRUE(window.MemoReg->toPlainText().contains(QStringLiteral("Importação Finalizada sem Erros!")));
+    controle<QPushButton>(window, "BtnConfirma")->click();
+    EXPECT_TRUE(controle<QTextEdit>(window, "MemoReg")
+                    ->toPlainText()
+                    .contains(QStringLiteral("Importação Finalizada sem Erros!")));
     MemoryTable loaded;
     EXPECT_NO_THROW(loaded.loadFromFile(path));
     EXPECT_EQ(loaded.fields().size(), 12u);
@@ -227,12 +227,12 @@ TEST_F(DamagedFiles, TheRunReplacesADamagedErrorLogAndReportsOneItCannotWrite) {
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkdir(path));
     env.dialogs.answerNext(platform::DialogButton::Ok);
-    window.BtnConfirma->click();
+    controle<QPushButton>(window, "BtnConfirma")->click();
     ASSERT_EQ(env.dialogs.shown().size(), 1u);
     EXPECT_EQ(env.dialogs.shown()[0].kind, platform::DialogKind::ErrorBox);
     EXPECT_TRUE(env.dialogs.shown()[0].text.startsWith(QStringLiteral("Cannot create file \"") + path))
         << env.dialogs.shown()[0].text.toStdString();
-    EXPECT_TRUE(window.BtnConfirma->isEnabled());
+    EXPECT_TRUE(controle<QPushButton>(window, "BtnConfirma")->isEnabled());
     window.close();
 }
 
@@ -334,27 +334,26 @@ TEST_F(DamagedFiles, ADamagedConfigurationFileGivesTheStartUpAClearError) {
         // The start-up: the error the first connect gives, in the error box.
         QString error;
         try {
-            dm->Conexao.open();
+            env.tdm.Conexao.open();
         } catch (const std::exception& e) {
             error = TextoErro(std::current_exception());
         }
-        dm->Conexao.close();
+        env.tdm.Conexao.close();
         EXPECT_EQ(error.isEmpty(), c.startsClean) << error.toStdString();
         if (!error.isEmpty()) {
             env.dialogs.answerNext(platform::DialogButton::Ok);
         }
-        vEmpresa.clear();
-        TFPrin window({QStringLiteral("CargaAnexos")});
+        TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
         window.show();
         EXPECT_TRUE(window.isVisible());
         if (c.startsClean) {
             EXPECT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(u'\n').toStdString();
-            EXPECT_EQ(vEmpresa, QStringLiteral("1"));
+            EXPECT_EQ(window.contexto().vEmpresa, QStringLiteral("1"));
         } else {
             ASSERT_EQ(env.dialogs.shown().size(), 1u);
             EXPECT_EQ(env.dialogs.shown()[0].kind, platform::DialogKind::ErrorBox);
             EXPECT_EQ(env.dialogs.shown()[0].text, error);
-            EXPECT_TRUE(vEmpresa.isEmpty());
+            EXPECT_TRUE(window.contexto().vEmpresa.isEmpty());
         }
         window.close();
         reset();

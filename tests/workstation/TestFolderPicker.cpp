@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include "database/UDM.h"
+#include "database/UDMArquivos.h"
 #include "platform/LocalPath.h"
 #include "platform/ProgramFolder.h"
 #include "workstation/DialogoPasta.h"
@@ -16,6 +17,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+using testsupport::controle;
 
 #include <optional>
 
@@ -55,11 +58,11 @@ TEST(FolderPicker, StartsAtTheProgramFolderAndCreatesATypedFolderOnlyAfterAsking
         QDir(discos.file(QStringLiteral("anexos"))).removeRecursively();
         testsupport::RecordingDialogs dialogos;
         Tdm tdm(dialogos);
-        dm = &tdm;
+        TDMArq arquivos;
         platform::setProgramFolder(programa.path());
         {
-            TFPrin janela({QStringLiteral("CargaAnexos")});
-            janela.PathOrigem->setText(antes);
+            TFPrin janela(tdm, arquivos, {QStringLiteral("CargaAnexos")});
+            controle<QLineEdit>(janela, "PathOrigem")->setText(antes);
             QStringList inicios;
             janela.defineSeletorPasta([&](QWidget* pai, const QString& inicio) {
                 EXPECT_EQ(pai, &janela);
@@ -73,10 +76,10 @@ TEST(FolderPicker, StartsAtTheProgramFolderAndCreatesATypedFolderOnlyAfterAsking
                 dialogos.answerNext(DialogButton::Ok);
             }
 
-            janela.btnOrigem->click();
+            controle<QToolButton>(janela, "btnOrigem")->click();
 
             EXPECT_EQ(inicios, QStringList{platform::programFolder()});
-            EXPECT_EQ(janela.PathOrigem->text(), caso.pathOrigem);
+            EXPECT_EQ(controle<QLineEdit>(janela, "PathOrigem")->text(), caso.pathOrigem);
             EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Destino: "))
                 << "the picker leaves the status alone";
             if (caso.escolhida) {
@@ -101,7 +104,6 @@ TEST(FolderPicker, StartsAtTheProgramFolderAndCreatesATypedFolderOnlyAfterAsking
                 EXPECT_EQ(dialogos.shown().back().text, caso.erro);
             }
         }
-        dm = nullptr;
         platform::resetProgramFolder();
     }
 }

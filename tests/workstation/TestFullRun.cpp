@@ -5,8 +5,7 @@
 #include "fixtures/DemoData.h"
 #include "fixtures/ProductEnvironment.h"
 
-#include "workstation/SourceCatalogue.h"
-#include "workstation/ValoresPrin.h"
+#include "workstation/import/SourceCatalogue.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -15,6 +14,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+using testsupport::controle;
 
 using fixtures::ProductEnvironment;
 
@@ -32,13 +33,7 @@ protected:
         env.main().execute(QStringLiteral("UPDATE JU_CONFIGURACOES SET PASTADIGITAL_CNF = ?"),
                            {data.processFolder});
     }
-    ~FullRun() override {
-        vArquivoLog.clear();
-        vDirTemp.clear();
-        vPastaDigital.clear();
-    }
-
-    QString log(const TFPrin& window) const { return window.MemoReg->toPlainText(); }
+    QString log(const TFPrin& window) const { return controle<QTextEdit>(window, "MemoReg")->toPlainText(); }
     int count(platform::fb::Connection& db, const QString& sql) { return db.select(sql).first()[0].toInt(); }
 
     ProductEnvironment env;
@@ -49,17 +44,17 @@ protected:
 
 TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
     data.fill(env.main());
-    TFPrin window({QStringLiteral("CargaAnexos"), QStringLiteral("operador")});
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos"), QStringLiteral("operador")});
     window.show();
     ASSERT_TRUE(env.dialogs.shown().empty());
 
-    window.BtnConfirma->click();
+    controle<QPushButton>(window, "BtnConfirma")->click();
     const QString first = log(window);
     EXPECT_TRUE(first.contains(QStringLiteral("Importação Finalizada sem Erros!"))) << first.toStdString();
     EXPECT_EQ(first.count(QStringLiteral("==> ERRO")), 0);
     EXPECT_TRUE(env.dialogs.shown().empty());
-    EXPECT_TRUE(window.BtnConfirma->isEnabled());
-    EXPECT_FALSE(window.btnErros->isVisible());
+    EXPECT_TRUE(controle<QPushButton>(window, "BtnConfirma")->isEnabled());
+    EXPECT_FALSE(controle<QPushButton>(window, "btnErros")->isVisible());
 
     // Every attachment is in the archive, with its record's key and screen.
     const int stored = count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_IMAGENS")) +
@@ -75,7 +70,8 @@ TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
         4);
 
     // Every child row holds its archive index: no source returns a row.
-    for (const Fonte& fonte : fontesFixas(vDirTemp) + fontesFotos(vDirTemp)) {
+    for (const Fonte& fonte :
+         fontesFixas(window.contexto().vDirTemp) + fontesFotos(window.contexto().vDirTemp)) {
         EXPECT_TRUE(env.main().select(fonte.sql).isEmpty()) << fonte.titulo.toStdString();
     }
     // Every parent with attachments holds the indices of its groups.
@@ -108,7 +104,7 @@ TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
     EXPECT_TRUE(QDir(env.root() + QStringLiteral("temp")).entryList(QDir::Files).isEmpty());
 
     // A second run finds nothing to import and is clean.
-    window.BtnConfirma->click();
+    controle<QPushButton>(window, "BtnConfirma")->click();
     const QString second = log(window);
     EXPECT_EQ(second.count(QStringLiteral("==> TUDO OK! Sem anexos para Importar.")), 20);
     EXPECT_TRUE(second.contains(QStringLiteral("Importação Finalizada sem Erros!")));
@@ -121,18 +117,18 @@ TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
 TEST_F(FullRun, TroublesEndTheRunWithInconsistenciesAndAnErrorLog) {
     data.withTroubles = true;
     data.fill(env.main());
-    TFPrin window({QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     window.show();
-    window.BtnConfirma->click();
+    controle<QPushButton>(window, "BtnConfirma")->click();
     const QString text = log(window);
     EXPECT_TRUE(text.contains(QStringLiteral("Importação Finalizada com Inconsistências!")));
     EXPECT_TRUE(text.contains(QStringLiteral("==> ERRO: Arquivo não encontrado na Pasta Origem!")));
     EXPECT_TRUE(text.contains(
         QStringLiteral("==> ADVERTENCIA: A Extensão \"MP3\" do Arquivo não foi parametrizada!")));
-    EXPECT_TRUE(window.btnErros->isVisible());
+    EXPECT_TRUE(controle<QPushButton>(window, "btnErros")->isVisible());
     EXPECT_EQ(window.CdsLog.rowCount(), 1);
     platform::data::MemoryTable saved;
-    saved.loadFromFile(vArquivoLog);
+    saved.loadFromFile(window.contexto().vArquivoLog);
     EXPECT_EQ(saved.rowCount(), 1);
     EXPECT_EQ(saved.value(0, QStringLiteral("REG_FIL_LOG")), QStringLiteral("1|900|2024|1"));
     window.close();

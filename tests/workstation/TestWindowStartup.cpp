@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+using testsupport::controle;
+
 using fixtures::ProductEnvironment;
 using platform::fb::Value;
 
@@ -57,9 +59,9 @@ QByteArray leIni() {
 }
 
 bool pastaVisivel(const TFPrin& janela) {
-    const bool visivel = janela.PathOrigem->isVisible();
-    EXPECT_EQ(janela.Label2->isVisible(), visivel);
-    EXPECT_EQ(janela.btnOrigem->isVisible(), visivel);
+    const bool visivel = controle<QLineEdit>(janela, "PathOrigem")->isVisible();
+    EXPECT_EQ(controle<QLabel>(janela, "Label2")->isVisible(), visivel);
+    EXPECT_EQ(controle<QToolButton>(janela, "btnOrigem")->isVisible(), visivel);
     return visivel;
 }
 
@@ -69,9 +71,6 @@ protected:
     ~Abertura() override { limpaValores(); }
 
     static void limpaValores() {
-        vArquivoLog.clear();
-        vDirTemp.clear();
-        vPastaDigital.clear();
         qrPrin.reset();
         qrArq.reset();
     }
@@ -81,29 +80,32 @@ protected:
 
 TEST_F(Abertura, ReadsTheCompanyThenTheSettingsAndWritesThemBackOnClose) {
     ProductEnvironment env(semArquivo());
-    vEmpresa.clear();
     escreveIni("[KVR]\r\n");
-    TFPrin janela({QStringLiteral("CargaAnexos")});
-    ASSERT_FALSE(dm->Conexao.connected()) << "nothing connects before the window is shown";
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    const OperatorContext& contexto = janela.contexto();
+    ASSERT_FALSE(env.tdm.Conexao.connected()) << "nothing connects before the window is shown";
 
     janela.show();
 
     EXPECT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(dm->Conexao.connected());
-    EXPECT_FALSE(DMArq->ConARQ.connected());
-    EXPECT_EQ(vEmpresa, QStringLiteral("1"));
-    EXPECT_EQ(vArquivoLog, platform::programFolder() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML"));
-    EXPECT_EQ(vDirTemp, platform::systemTempFolder());
-    EXPECT_EQ(janela.edtExtIMG->text(), ExtIMGPadrao);
-    EXPECT_EQ(janela.edtExtDOC->text(), ExtDOCPadrao);
-    EXPECT_EQ(janela.ComboOrigem->currentIndex(), 0);
+    EXPECT_TRUE(env.tdm.Conexao.connected());
+    EXPECT_FALSE(env.dmArq.ConARQ.connected());
+    EXPECT_EQ(contexto.vEmpresa, QStringLiteral("1"));
+    EXPECT_EQ(contexto.vArquivoLog, platform::programFolder() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML"));
+    EXPECT_EQ(contexto.vDirTemp, platform::systemTempFolder());
+    EXPECT_EQ(controle<QLineEdit>(janela, "edtExtIMG")->text(), ExtIMGPadrao);
+    EXPECT_EQ(controle<QLineEdit>(janela, "edtExtDOC")->text(), ExtDOCPadrao);
+    EXPECT_EQ(controle<QComboBox>(janela, "ComboOrigem")->currentIndex(), 0);
     EXPECT_FALSE(pastaVisivel(janela));
     EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Origem: "));
     EXPECT_EQ(janela.windowTitle(), kTitulo + QStringLiteral(" vrs.: ") + platform::versionText());
-    EXPECT_FALSE(janela.PG->isTabVisible(janela.PG->indexOf(janela.tbCorrecao)));
-    EXPECT_EQ(janela.PG->currentWidget(), janela.tbMemo);
+    EXPECT_FALSE(
+        controle<QTabWidget>(janela, "PG")
+            ->isTabVisible(
+                controle<QTabWidget>(janela, "PG")->indexOf(controle<QWidget>(janela, "tbCorrecao"))));
+    EXPECT_EQ(controle<QTabWidget>(janela, "PG")->currentWidget(), controle<QWidget>(janela, "tbMemo"));
 
-    janela.edtExtIMG->setText(QStringLiteral("JPG,Bmp"));
+    controle<QLineEdit>(janela, "edtExtIMG")->setText(QStringLiteral("JPG,Bmp"));
     janela.close();
     EXPECT_EQ(leIni(), QByteArray("[KVR]\r\nCOMBOORIGEM=0\r\nPATHORIGEM=\r\nEXTIMG=jpg,bmp\r\nEXTDOC=") +
                            ExtDOCPadrao.toLatin1() + QByteArray("\r\n"));
@@ -114,23 +116,23 @@ TEST_F(Abertura, ChosenModeKeepsTheSavedFolderUntilTheOperatorChoosesTheModeAgai
     env.main().execute(
         QStringLiteral("UPDATE GR_PARAMETROS SET V06_PGR = '/dados/anexos/' WHERE COD_EMP_PGR = 1"));
     escreveIni("[KVR]\r\nCOMBOORIGEM=1\r\nPATHORIGEM=/srv/anexos/\r\nEXTIMG=jpg\r\nEXTDOC=PDF\r\n");
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.show();
 
     EXPECT_TRUE(pastaVisivel(janela));
-    EXPECT_EQ(janela.ComboOrigem->currentIndex(), 1);
-    EXPECT_EQ(janela.PathOrigem->text(), QStringLiteral("/srv/anexos/"));
+    EXPECT_EQ(controle<QComboBox>(janela, "ComboOrigem")->currentIndex(), 1);
+    EXPECT_EQ(controle<QLineEdit>(janela, "PathOrigem")->text(), QStringLiteral("/srv/anexos/"));
     EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Origem: /srv/anexos/"));
-    EXPECT_EQ(janela.edtExtDOC->text(), QStringLiteral("pdf"));
+    EXPECT_EQ(controle<QLineEdit>(janela, "edtExtDOC")->text(), QStringLiteral("pdf"));
 
-    QTest::keyClick(janela.ComboOrigem, Qt::Key_Up);
+    QTest::keyClick(controle<QComboBox>(janela, "ComboOrigem"), Qt::Key_Up);
     EXPECT_FALSE(pastaVisivel(janela));
-    EXPECT_EQ(janela.PathOrigem->text(), QStringLiteral("/dados/anexos/"));
+    EXPECT_EQ(controle<QLineEdit>(janela, "PathOrigem")->text(), QStringLiteral("/dados/anexos/"));
     EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Origem: /dados/anexos/"));
 
-    QTest::keyClick(janela.ComboOrigem, Qt::Key_Down);
+    QTest::keyClick(controle<QComboBox>(janela, "ComboOrigem"), Qt::Key_Down);
     EXPECT_TRUE(pastaVisivel(janela));
-    EXPECT_EQ(janela.PathOrigem->text(), platform::programFolder());
+    EXPECT_EQ(controle<QLineEdit>(janela, "PathOrigem")->text(), platform::programFolder());
     EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Origem: ") + platform::programFolder());
 
     janela.close();
@@ -145,11 +147,11 @@ TEST_F(Abertura, AModeOutOfRangeShowsNoItemActsAsSystemDefinedAndIsWrittenAsItSt
     env.main().execute(
         QStringLiteral("UPDATE GR_PARAMETROS SET V06_PGR = '/dados/anexos/' WHERE COD_EMP_PGR = 1"));
     escreveIni("[KVR]\r\nCOMBOORIGEM=5\r\nPATHORIGEM=/srv/anexos/\r\n");
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.show();
-    EXPECT_EQ(janela.ComboOrigem->currentIndex(), -1);
+    EXPECT_EQ(controle<QComboBox>(janela, "ComboOrigem")->currentIndex(), -1);
     EXPECT_FALSE(pastaVisivel(janela));
-    EXPECT_EQ(janela.PathOrigem->text(), QStringLiteral("/dados/anexos/"));
+    EXPECT_EQ(controle<QLineEdit>(janela, "PathOrigem")->text(), QStringLiteral("/dados/anexos/"));
     janela.close();
     EXPECT_TRUE(leIni().startsWith("[KVR]\r\nCOMBOORIGEM=-1\r\nPATHORIGEM=/dados/anexos/\r\n"))
         << leIni().toStdString();
@@ -192,14 +194,13 @@ TEST_F(Abertura, SystemDefinedModeTakesTheCompanyFoldersWithoutLeadingBlanks) {
                 QStringLiteral("INSERT INTO JU_CONFIGURACOES (COD_EMP_CNF, PASTADIGITAL_CNF) VALUES (1, ?)"),
                 {caso.pastaDigital});
         }
-        vPastaDigital = QStringLiteral("da vez anterior");
-
-        TFPrin janela({QStringLiteral("CargaAnexos")});
+        TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
         janela.show();
 
-        EXPECT_EQ(janela.PathOrigem->text(), caso.pathOrigem);
-        EXPECT_EQ(vDirTemp, caso.dirTemp.isEmpty() ? platform::systemTempFolder() : caso.dirTemp);
-        EXPECT_EQ(vPastaDigital, caso.esperadaDigital);
+        EXPECT_EQ(controle<QLineEdit>(janela, "PathOrigem")->text(), caso.pathOrigem);
+        EXPECT_EQ(janela.contexto().vDirTemp,
+                  caso.dirTemp.isEmpty() ? platform::systemTempFolder() : caso.dirTemp);
+        EXPECT_EQ(janela.contexto().vPastaDigital, caso.esperadaDigital);
         EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Origem: ") + caso.pathOrigem);
         EXPECT_TRUE(env.dialogs.shown().empty());
     }
@@ -212,9 +213,8 @@ namespace {
 void confereAberturaInterrompida(ProductEnvironment& env, const QString& erro) {
     const QByteArray configuracao = "[KVR]\r\nCOMBOORIGEM=1\r\nPATHORIGEM=/srv/anexos/\r\nEXTIMG=bmp\r\n";
     escreveIni(configuracao);
-    vEmpresa.clear();
     env.dialogs.answerNext(platform::DialogButton::Ok);
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.show();
 
     ASSERT_EQ(env.dialogs.shown().size(), 1U);
@@ -224,10 +224,10 @@ void confereAberturaInterrompida(ProductEnvironment& env, const QString& erro) {
     EXPECT_EQ(janela.windowTitle(), kTitulo);
     EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Destino: "));
     EXPECT_TRUE(pastaVisivel(janela));
-    EXPECT_TRUE(janela.PathOrigem->text().isEmpty());
-    EXPECT_TRUE(janela.edtExtIMG->text().isEmpty());
-    EXPECT_TRUE(vEmpresa.isEmpty());
-    EXPECT_TRUE(vDirTemp.isEmpty());
+    EXPECT_TRUE(controle<QLineEdit>(janela, "PathOrigem")->text().isEmpty());
+    EXPECT_TRUE(controle<QLineEdit>(janela, "edtExtIMG")->text().isEmpty());
+    EXPECT_TRUE(janela.contexto().vEmpresa.isEmpty());
+    EXPECT_TRUE(janela.contexto().vDirTemp.isEmpty());
 
     janela.close();
     EXPECT_EQ(leIni(), configuracao) << "a failed start must not wipe the settings";
@@ -244,11 +244,11 @@ TEST_F(Abertura, AnUnreachableServerStopsTheShowAndLeavesTheSettingsFileAlone) {
     ProductEnvironment env(opcoes);
     QString erro;
     try {
-        dm->Conexao.open();
+        env.tdm.Conexao.open();
     } catch (const platform::fb::FbError& e) {
         erro = e.message();
     }
-    dm->Conexao.close();
+    env.tdm.Conexao.close();
     ASSERT_FALSE(erro.isEmpty());
     confereAberturaInterrompida(env, erro);
 }
@@ -275,21 +275,21 @@ TEST_F(Abertura, AnEmptyCompanyTableStopsTheShowAtTheParameterQuery) {
     env.main().execute(QStringLiteral("DELETE FROM GR_CAD_EMPRESA"));
     QString erro;
     try {
-        dm->Conexao.select(QStringLiteral("SELECT   * FROM   GR_PARAMETROS WHERE   COD_EMP_PGR = "));
+        env.tdm.Conexao.select(QStringLiteral("SELECT   * FROM   GR_PARAMETROS WHERE   COD_EMP_PGR = "));
     } catch (const platform::fb::FbError& e) {
         erro = e.message();
     }
     ASSERT_FALSE(erro.isEmpty());
     escreveIni("[KVR]\r\nEXTIMG=bmp\r\n");
     env.dialogs.answerNext(platform::DialogButton::Ok);
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.show();
 
     ASSERT_EQ(env.dialogs.shown().size(), 1U);
     EXPECT_EQ(env.dialogs.shown()[0].kind, platform::DialogKind::ErrorBox);
     EXPECT_EQ(env.dialogs.shown()[0].text, erro);
-    EXPECT_TRUE(vEmpresa.isEmpty());
-    EXPECT_EQ(janela.edtExtIMG->text(), QStringLiteral("bmp"));
+    EXPECT_TRUE(janela.contexto().vEmpresa.isEmpty());
+    EXPECT_EQ(controle<QLineEdit>(janela, "edtExtIMG")->text(), QStringLiteral("bmp"));
     EXPECT_EQ(janela.windowTitle(), kTitulo);
     EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Destino: "));
     EXPECT_TRUE(janela.isVisible());
@@ -298,7 +298,7 @@ TEST_F(Abertura, AnEmptyCompanyTableStopsTheShowAtTheParameterQuery) {
 TEST_F(Abertura, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStillCloses) {
     ProductEnvironment env(semArquivo());
     ASSERT_TRUE(QDir().mkpath(caminhoIni()));
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.show();
     env.dialogs.answerNext(platform::DialogButton::Ok);
     janela.close();
@@ -312,6 +312,8 @@ TEST_F(Abertura, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStillClos
 
 TEST_F(Abertura, AbreConsultaOpensOnTheMainDatabaseForZeroAndOnTheArchiveOtherwise) {
     ProductEnvironment env;
+    // The window installs the data modules the query reads.
+    const TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     struct Caso {
         int banco;
         const char* tabela;
@@ -344,7 +346,7 @@ TEST_F(Abertura, AbreConsultaOpensOnTheMainDatabaseForZeroAndOnTheArchiveOtherwi
 TEST_F(Abertura, ScreenshotsOfTheWindowAfterStartUp) {
     ProductEnvironment env(semArquivo());
     escreveIni("[KVR]\r\nCOMBOORIGEM=1\r\nPATHORIGEM=\\\\servidor\\kvr\\anexos\\\r\n");
-    TFPrin janela({QStringLiteral("CargaAnexos"), QStringLiteral("joao")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos"), QStringLiteral("joao")});
     janela.show();
     ASSERT_TRUE(env.dialogs.shown().empty());
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(CARGA_SCREENSHOT_DIR)));
@@ -354,33 +356,35 @@ TEST_F(Abertura, ScreenshotsOfTheWindowAfterStartUp) {
         const QString arquivo = QStringLiteral(CARGA_SCREENSHOT_DIR "/") + QString::fromLatin1(nome);
         EXPECT_TRUE(imagem.save(arquivo, "PNG")) << arquivo.toStdString();
     };
-    janela.MemoReg->setHtml(
-        QStringLiteral("<p>Data de Inicio: 01/02/2024 10:00:00</p><p style=\"color:green\">"
-                       "Registro Importado com Sucesso</p>"));
+    controle<QTextEdit>(janela, "MemoReg")
+        ->setHtml(QStringLiteral("<p>Data de Inicio: 01/02/2024 10:00:00</p><p style=\"color:green\">"
+                                 "Registro Importado com Sucesso</p>"));
     fotografa("TFPrin-resultados.png");
     janela.MostraCarregando(true);
     fotografa("TFPrin-carregando.png");
     janela.MostraCarregando(false);
-    janela.PG->setTabVisible(janela.PG->indexOf(janela.tbCorrecao), true);
-    janela.PG->setCurrentWidget(janela.tbCorrecao);
+    controle<QTabWidget>(janela, "PG")
+        ->setTabVisible(controle<QTabWidget>(janela, "PG")->indexOf(controle<QWidget>(janela, "tbCorrecao")),
+                        true);
+    controle<QTabWidget>(janela, "PG")->setCurrentWidget(controle<QWidget>(janela, "tbCorrecao"));
     fotografa("TFPrin-correcoes.png");
-    janela.PG->setCurrentWidget(janela.tbManutencao);
+    controle<QTabWidget>(janela, "PG")->setCurrentWidget(controle<QWidget>(janela, "tbManutencao"));
     fotografa("TFPrin-manutencao.png");
-    janela.btnExtensoes->click();
+    controle<QPushButton>(janela, "btnExtensoes")->click();
     fotografa("TFPrin-extensoes.png");
 }
 
 TEST_F(Abertura, KeyPreviewSeesAPressOnceWhileItClimbsFromTheFocusedControl) {
     ProductEnvironment env(semArquivo());
     escreveIni("[KVR]\r\nCOMBOORIGEM=1\r\n");
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     janela.show();
     QApplication::setActiveWindow(&janela);
-    janela.PathOrigem->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), janela.PathOrigem);
+    controle<QLineEdit>(janela, "PathOrigem")->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), controle<QLineEdit>(janela, "PathOrigem"));
     // The edit has no use for Ctrl+F6, so the press climbs through the top
     // panel and the central widget to the window.
     testsupport::teclaNaJanela(janela, Qt::Key_F6, Qt::ControlModifier);
-    EXPECT_FALSE(janela.MemoHisto->isHidden());
-    EXPECT_EQ(janela.PG->currentWidget(), janela.tbManutencao);
+    EXPECT_FALSE(controle<QPlainTextEdit>(janela, "MemoHisto")->isHidden());
+    EXPECT_EQ(controle<QTabWidget>(janela, "PG")->currentWidget(), controle<QWidget>(janela, "tbManutencao"));
 }

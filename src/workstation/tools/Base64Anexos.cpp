@@ -87,11 +87,12 @@ private:
 
 } // namespace
 
-Base64Anexos::Base64Anexos(Tdm& dados, TDMArq& arquivos, platform::Dialogs& dialogos, QString pasta)
-    : m_dm(dados), m_dmArq(arquivos), m_dialogos(dialogos), m_pasta(std::move(pasta)) {}
+Base64Anexos::Base64Anexos(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto,
+                           platform::Dialogs& dialogos, QString pasta)
+    : m_dm(dados), m_dmArq(arquivos), m_contexto(contexto), m_dialogos(dialogos), m_pasta(std::move(pasta)) {}
 
 std::unique_ptr<TArquivos> Base64Anexos::criaArquivos() {
-    return std::make_unique<TArquivos>();
+    return std::make_unique<TArquivos>(m_dm, m_dmArq, m_contexto);
 }
 
 void Base64Anexos::percorre(const QString& selecao, const QString& pasta, const Passo& passo) {

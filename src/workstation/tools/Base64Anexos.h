@@ -11,6 +11,7 @@ class PercursoCadeia;
 class TArquivos;
 class TDMArq;
 class Tdm;
+struct OperatorContext;
 
 // The folder where the document Base64 runs write their files; the decode
 // run writes into its subfolder "ret". The runs never create either.
@@ -25,8 +26,10 @@ inline const QString PastaBase64 = QStringLiteral("/var/tmp/CargaAnexos/Base64/"
 // the caller; the data module's own query text is put back either way.
 class Base64Anexos {
 public:
-    // `pasta` ends with a separator.
-    Base64Anexos(Tdm& dados, TDMArq& arquivos, platform::Dialogs& dialogos, QString pasta);
+    // `contexto` gives the archive store its operator; `pasta` ends with a
+    // separator.
+    Base64Anexos(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto, platform::Dialogs& dialogos,
+                 QString pasta);
 
     void codifica();
     void decodifica();
@@ -42,6 +45,7 @@ private:
 
     Tdm& m_dm;
     TDMArq& m_dmArq;
+    const OperatorContext& m_contexto;
     platform::Dialogs& m_dialogos;
     QString m_pasta;
 };

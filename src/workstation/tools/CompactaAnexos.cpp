@@ -41,14 +41,14 @@ bool acimaDeUmMega(const QString& caminho) {
 
 } // namespace
 
-CompactaAnexos::CompactaAnexos(Tdm& dados, TDMArq& arquivos, platform::Dialogs& dialogos,
-                               platform::EventPump bomba, QString dirTemp, Progresso progresso,
-                               Carregando carregando)
-    : m_dm(dados), m_dmArq(arquivos), m_dialogos(dialogos), m_bomba(std::move(bomba)),
+CompactaAnexos::CompactaAnexos(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto,
+                               platform::Dialogs& dialogos, platform::EventPump bomba, QString dirTemp,
+                               Progresso progresso, Carregando carregando)
+    : m_dm(dados), m_dmArq(arquivos), m_contexto(contexto), m_dialogos(dialogos), m_bomba(std::move(bomba)),
       m_dirTemp(std::move(dirTemp)), m_progresso(std::move(progresso)), m_carregando(std::move(carregando)) {}
 
 std::unique_ptr<TArquivos> CompactaAnexos::criaArquivos() {
-    return std::make_unique<TArquivos>();
+    return std::make_unique<TArquivos>(m_dm, m_dmArq, m_contexto);
 }
 
 void CompactaAnexos::executa() {

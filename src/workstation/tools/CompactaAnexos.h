@@ -11,6 +11,7 @@
 class TArquivos;
 class TDMArq;
 class Tdm;
+struct OperatorContext;
 
 // "Compactar Anexos": recompresses the stored images above 1 MiB that were
 // not recompressed yet, as JPEG of quality 50, and flags them. Every change
@@ -25,9 +26,10 @@ public:
     // Shows or hides the busy panel.
     using Carregando = std::function<void(bool mostra)>;
 
-    // `dirTemp` is the folder of the work files, ending with a separator.
-    CompactaAnexos(Tdm& dados, TDMArq& arquivos, platform::Dialogs& dialogos, platform::EventPump bomba,
-                   QString dirTemp, Progresso progresso, Carregando carregando);
+    // `contexto` gives the archive store its operator; `dirTemp` is the
+    // folder of the work files, ending with a separator.
+    CompactaAnexos(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto, platform::Dialogs& dialogos,
+                   platform::EventPump bomba, QString dirTemp, Progresso progresso, Carregando carregando);
 
     // The whole run behind the button. An error in the walk rolls back
     // what the run wrote, hides the busy panel and reaches the caller.
@@ -40,6 +42,7 @@ private:
 
     Tdm& m_dm;
     TDMArq& m_dmArq;
+    const OperatorContext& m_contexto;
     platform::Dialogs& m_dialogos;
     platform::EventPump m_bomba;
     QString m_dirTemp;

@@ -42,7 +42,6 @@ private:
     testsupport::TempDir m_dir;
 };
 
-
 namespace platform::fb {
 inline void PrintTo(const Value& value, std::ostream* out) {
     *out << "kind " << static_cast<int>(value.kind()) << ": " << value.toString().toStdString();

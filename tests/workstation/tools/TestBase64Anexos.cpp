@@ -6,7 +6,7 @@
 
 #include "database/OperatorContext.h"
 #include "platform/Win1252.h"
-#include "workstation/UPrin.h"
+#include "workstation/JanelaDeTeste.h"
 #include "workstation/tools/Base64Anexos.h"
 
 #include <QDir>
@@ -57,7 +57,7 @@ QByteArray aleatorio(qsizetype tamanho) {
 class DocumentosBase64 : public ::testing::Test {
 protected:
     DocumentosBase64() {
-        vUsuario = QStringLiteral("joao");
+        env.contexto.vUsuario = QStringLiteral("joao");
         env.dialogs.answerAnyWith(DialogButton::Ok);
         QDir().mkpath(pasta.file(QStringLiteral("ret")));
     }
@@ -81,7 +81,7 @@ protected:
     }
 
     Base64Anexos ferramenta(const QString& onde) {
-        return Base64Anexos(env.tdm, env.dmArq, env.dialogs, onde);
+        return Base64Anexos(env.tdm, env.dmArq, env.contexto, env.dialogs, onde);
     }
 
     QString arquivo(const QString& nome) const { return pasta.file(nome); }
@@ -204,10 +204,10 @@ TEST_F(DocumentosBase64, TheHiddenButtonsShowAnErrorThatEndsARunInTheErrorBox) {
     }
     guarda(5, 1, QStringLiteral("PDF"), QByteArray("%PDF-1.4"), QStringLiteral("obs"));
     guarda(6, 1, QStringLiteral("PDF"), QByteArray("QUJD"), QStringLiteral("QUJD"), QStringLiteral("S"));
-    TFPrin janela({QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
     for (const char* botao : {"btnEncriptar", "btnDecrip"}) {
         env.dialogs.clear();
-        janela.findChild<QPushButton*>(QLatin1String(botao))->click();
+        testsupport::controle<QPushButton>(janela, botao)->click();
         ASSERT_EQ(env.dialogs.shown().size(), 1U) << botao;
         EXPECT_EQ(env.dialogs.shown().front().kind, DialogKind::ErrorBox) << botao;
         EXPECT_TRUE(env.dialogs.shown().front().text.contains(PastaBase64)) << botao;

@@ -6,11 +6,12 @@
 #include "support/TempDir.h"
 
 #include "database/OperatorContext.h"
+#include "workstation/JanelaDeTeste.h"
 #include "workstation/ProgressoPartes.h"
-#include "workstation/UPrin.h"
 #include "workstation/tools/CompactaAnexos.h"
 
 #include <QDir>
+#include <QFrame>
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
@@ -46,7 +47,7 @@ QByteArray jpegDe(qsizetype tamanho) {
 class Compactacao : public ::testing::Test {
 protected:
     Compactacao() {
-        vUsuario = QStringLiteral("joao");
+        env.contexto.vUsuario = QStringLiteral("joao");
         ligaCompressao(QStringLiteral("S"));
         // Every dialog is asserted by its text.
         env.dialogs.answerAnyWith(DialogButton::Ok);
@@ -78,7 +79,7 @@ protected:
     // Runs the tool; what it did to the progress bar and the busy panel.
     void executa() {
         CompactaAnexos ferramenta(
-            env.tdm, env.dmArq, env.dialogs, [this] { ++bombeadas; }, trabalho.folder(),
+            env.tdm, env.dmArq, env.contexto, env.dialogs, [this] { ++bombeadas; }, trabalho.folder(),
             [this](int feitos, int total) { progresso.emplace_back(feitos, total); },
             [this](bool mostra) { painel.push_back(mostra); });
         ferramenta.executa();
@@ -273,18 +274,18 @@ TEST_F(Compactacao, AnErrorInTheWalkLeavesTheArchiveAsItWasAndHidesThePanel) {
 TEST_F(Compactacao, TheButtonDrivesTheProgressBarAndTheBusyPanelAndReportsAnError) {
     guarda(1, 1, QStringLiteral("JPG"), jpegDe(kMiB + 1));
     guarda(1, 2, QStringLiteral("JPG"), archivetest::encoded(archivetest::testPicture(40, 30), "jpeg"));
-    TFPrin janela({QStringLiteral("CargaAnexos")});
-    auto* botao = janela.findChild<QPushButton*>(QStringLiteral("btnCompacta"));
-    auto* barra = janela.findChild<ProgressoPartes*>(QStringLiteral("ProgressoComp"));
-    ASSERT_NE(botao, nullptr);
-    ASSERT_NE(barra, nullptr);
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    auto* botao = testsupport::controle<QPushButton>(janela, "btnCompacta");
+    auto* barra = testsupport::controle<ProgressoPartes>(janela, "ProgressoComp");
+    auto* carregando = testsupport::controle<QFrame>(janela, "PCarregando");
+    auto* relogio = testsupport::controle<QTimer>(janela, "Timer1");
 
     botao->click();
     EXPECT_EQ(env.dialogs.texts(), QStringList{QStringLiteral("Feito!")});
     EXPECT_EQ(barra->totalParts(), 2);
     EXPECT_EQ(barra->partsComplete(), 2);
-    EXPECT_TRUE(janela.PCarregando->isHidden());
-    EXPECT_FALSE(janela.Timer1->isActive());
+    EXPECT_TRUE(carregando->isHidden());
+    EXPECT_FALSE(relogio->isActive());
 
     // The remaining row's work file, in the system's temporary folder, cannot be written.
     QDir temporaria = QDir::temp();
@@ -296,7 +297,7 @@ TEST_F(Compactacao, TheButtonDrivesTheProgressBarAndTheBusyPanelAndReportsAnErro
     ASSERT_EQ(env.dialogs.shown().size(), 1U);
     EXPECT_EQ(env.dialogs.shown().front().kind, DialogKind::ErrorBox);
     EXPECT_TRUE(env.dialogs.shown().front().text.contains(QStringLiteral("TEMP_ANX.JPG")));
-    EXPECT_TRUE(janela.PCarregando->isHidden());
-    EXPECT_FALSE(janela.Timer1->isActive());
+    EXPECT_TRUE(carregando->isHidden());
+    EXPECT_FALSE(relogio->isActive());
     esperaCadeiaComoAntes();
 }

@@ -1,4 +1,4 @@
-#include "workstation/SourceCatalogue.h"
+#include "workstation/import/SourceCatalogue.h"
 
 #include "fixtures/ProductEnvironment.h"
 #include "platform/firebird/Statement.h"

@@ -9,6 +9,7 @@
 
 class Tdm;
 class TDMArq;
+struct OperatorContext;
 
 // What a whole import run does on the window besides the per-source work.
 class ImportRunScreen : public ImportScreen {
@@ -24,8 +25,9 @@ public:
 // and the clean-run flag, with the error log saved whatever happens.
 class ImportRun {
 public:
-    ImportRun(Tdm& dados, TDMArq& arquivos, ResultLog& log, ResultLogView& view,
-              platform::data::MemoryTable& cdsLog, ImportRunScreen& screen, platform::EventPump pump);
+    ImportRun(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto, ResultLog& log,
+              ResultLogView& view, platform::data::MemoryTable& cdsLog, ImportRunScreen& screen,
+              platform::EventPump pump);
 
     void BtnConfirmaClick();
     void ImportaFotos();
@@ -38,6 +40,7 @@ private:
 
     Tdm& m_dm;
     TDMArq& m_dmArq;
+    const OperatorContext& m_contexto;
     ResultLog& m_log;
     ResultLogView& m_view;
     platform::data::MemoryTable& m_cdsLog;

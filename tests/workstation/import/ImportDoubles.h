@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workstation/ImportRun.h"
-#include "workstation/ResultLog.h"
+#include "workstation/import/ImportRun.h"
+#include "workstation/import/ResultLog.h"
 
 #include <QColor>
 #include <QStringList>

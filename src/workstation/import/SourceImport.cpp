@@ -1,8 +1,6 @@
 #include "SourceImport.h"
 
-#include "ValoresPrin.h"
-
-#include "archive/UClasse_Arquivos.h"
+#include "database/OperatorContext.h"
 #include "database/SharedText.h"
 #include "database/UDM.h"
 #include "platform/LocalPath.h"
@@ -10,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -18,30 +17,44 @@ namespace {
 
 const QString kProcessos = QStringLiteral("FI_DVAT_PROCESSO");
 
-ImportStepTimes* stepTimes = nullptr;
-
 // Adds the time of its scope to one step, when step times are being taken.
 class StepTimer {
 public:
-    explicit StepTimer(qint64 ImportStepTimes::*step) : m_step(stepTimes ? step : nullptr) {
-        if (m_step) {
+    StepTimer(ImportStepTimes* times, qint64 ImportStepTimes::*step) : m_times(times), m_step(step) {
+        if (m_times) {
             m_start = std::chrono::steady_clock::now();
         }
     }
     StepTimer(const StepTimer&) = delete;
     StepTimer& operator=(const StepTimer&) = delete;
     ~StepTimer() {
-        if (m_step && stepTimes) {
-            stepTimes->*m_step += std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                      std::chrono::steady_clock::now() - m_start)
-                                      .count();
+        if (m_times) {
+            m_times->*m_step += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now() - m_start)
+                                    .count();
         }
     }
 
 private:
+    ImportStepTimes* m_times;
     qint64 ImportStepTimes::*m_step;
     std::chrono::steady_clock::time_point m_start;
 };
+
+using Anexo = TArquivos::DadosAnexo;
+
+// The court-submission values of a process attachment and the columns of
+// the source row that hold them.
+const std::array<std::pair<QVariant Anexo::*, const char*>, 8> kJuridico = {{
+    {&Anexo::ENVIA, "ENVIA_JUR"},
+    {&Anexo::ENVIADO, "ENVIADO_JUR"},
+    {&Anexo::LOGIN_ENVIO, "LOGIN_ENVIO_JUR"},
+    {&Anexo::DTA_ENVIO, "DTA_ENVIO_JUR"},
+    {&Anexo::SITUACAO, "SITUACAO_JUR"},
+    {&Anexo::DETSITUACAO, "DETSITUACAO_JUR"},
+    {&Anexo::COD_CNTPET, "COD_CNTPET_JUR"},
+    {&Anexo::PROTOCOLO_TJSP, "PROTOCOLO_TJSP_JUR"},
+}};
 
 QString quoted(const QString& value) {
     QString inner = value;
@@ -68,10 +81,6 @@ int indexOf(const QVariant& indice) {
 
 } // namespace
 
-void setImportStepTimes(ImportStepTimes* times) {
-    stepTimes = times;
-}
-
 QString condicoesChave(const QString& colunas, const QString& valores) {
     const QStringList names = pieces(colunas);
     const QStringList values = pieces(valores);
@@ -89,16 +98,18 @@ QString condicoesChave(const QString& colunas, const QString& valores) {
     return out;
 }
 
-SourceImport::SourceImport(Tdm& dados, ResultLog& log, ImportScreen& screen, platform::EventPump pump)
-    : m_dm(dados), m_log(log), m_screen(screen), m_pump(std::move(pump)) {}
+SourceImport::SourceImport(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto, ResultLog& log,
+                           ImportScreen& screen, platform::EventPump pump)
+    : m_dm(dados), m_dmArq(arquivos), m_contexto(contexto), m_log(log), m_screen(screen),
+      m_pump(std::move(pump)) {}
 
 void SourceImport::registra(const QString& codigo, const QString& texto) {
-    const StepTimer timer(&ImportStepTimes::log);
+    const StepTimer timer(m_tempos, &ImportStepTimes::log);
     m_log.AdicionaLog(codigo, texto);
 }
 
 void SourceImport::bombeia() {
-    const StepTimer timer(&ImportStepTimes::pump);
+    const StepTimer timer(m_tempos, &ImportStepTimes::pump);
     if (m_pump) {
         m_pump();
     }
@@ -109,7 +120,7 @@ void SourceImport::AbreOrigem(const QString& SQL) {
     m_dm.fechaCdsAux();
     m_dm.sqlAUXCommandText = SQL;
     {
-        const StepTimer timer(&ImportStepTimes::open);
+        const StepTimer timer(m_tempos, &ImportStepTimes::open);
         m_dm.abreCdsAux();
     }
     m_screen.progressoRegistros(static_cast<int>(m_dm.cdsAux.size()), 0);
@@ -140,8 +151,8 @@ void SourceImport::ImportaTabela(const QString& SQL, const QString& Titulo) {
             paiAnterior = pai;
             first = false;
         }
-        if (stepTimes) {
-            ++stepTimes->rows;
+        if (m_tempos) {
+            ++m_tempos->rows;
         }
         importaRegistro(row, indiceImg, indiceDoc);
     }
@@ -152,167 +163,157 @@ void SourceImport::ImportaTabela(const QString& SQL, const QString& Titulo) {
 }
 
 void SourceImport::importaRegistro(const platform::fb::Row& row, int& indiceImg, int& indiceDoc) {
-    std::optional<StepTimer> resolveTimer(std::in_place, &ImportStepTimes::resolve);
-    // 1 to 3: the file name, its extension and the old folder.
-    const QString nomeArq = text(row, "NOME_ARQ");
-    const QString nome =
-        RemoveEspacosEsq(RemoveEspacosDir(nomeArq.mid(platform::lastSeparator(nomeArq, true) + 1)));
-    const qsizetype dot = nome.lastIndexOf(QLatin1Char('.'));
-    const QString extensao = dot < 0 ? QString() : nome.mid(dot).toLower().remove(QLatin1Char('.')).toUpper();
-    const QString caminhoAnt = text(row, "CAMINHO_ANT");
-    const QString pastaAntiga =
-        RemoveEspacosEsq(RemoveEspacosDir(caminhoAnt.left(platform::lastSeparator(caminhoAnt, true) + 1)));
-    const QString tabelaPai = text(row, "TABELA_PAI");
-
-    // 4. Where the file is: a picture column saved to a temporary copy, the
-    // process folder, or the source folder.
-    QString caminho;
-    bool copiaTemporaria = false;
-    const platform::fb::Value& imagem = row.value(QLatin1String("IMG_DOC"));
-    const QByteArray conteudo = imagem.isNull() ? QByteArray() : imagem.toByteArray();
-    if (!conteudo.isEmpty()) {
-        caminho = vDirTemp + QStringLiteral("ARQ_TEMP.") + extensao;
-        QFile temp(platform::localPath(caminho));
-        if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            temp.write(conteudo) != conteudo.size()) {
-            throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
-                                         .arg(caminho, temp.errorString())
-                                         .toStdString());
-        }
-        copiaTemporaria = true;
-    } else if (tabelaPai == kProcessos && m_screen.origemDoSistema()) {
-        caminho = vPastaDigital + nome;
-    } else {
-        caminho = m_screen.pathOrigem() + nome;
-    }
-
-    const QString registroPai = text(row, "REGISTRO_PAI");
-    resolveTimer.reset();
-    registra(QString(),
-             QStringLiteral("Registro nº: ") + registroPai + QStringLiteral(" - Nome do Arquivo: ") + nome);
-    resolveTimer.emplace(&ImportStepTimes::resolve);
-
-    auto fimDoRegistro = [&] {
-        if (copiaTemporaria) {
-            const StepTimer timer(&ImportStepTimes::resolve);
-            if (fileExists(caminho)) {
-                QFile::remove(platform::localPath(caminho));
-            }
-        }
-        ++m_log.vQtdRegistro;
-        const StepTimer timer(&ImportStepTimes::pump);
-        m_screen.progressoRegistros(static_cast<int>(m_dm.cdsAux.size()), m_log.vQtdRegistro);
-        if (m_pump) {
-            m_pump();
-        }
-    };
-
-    if (extensao.isEmpty() || extensao.size() > 4) {
-        resolveTimer.reset();
-        registra(QStringLiteral("A"), QStringLiteral("Este Campo não contem informações de arquivo!"));
-        fimDoRegistro();
-        return;
-    }
-    if (!fileExists(caminho)) {
-        if (fileExists(pastaAntiga + nome)) {
-            caminho = pastaAntiga + nome;
-        } else {
-            resolveTimer.reset();
-            registra(QStringLiteral("E"), QStringLiteral("Arquivo não encontrado na Pasta Origem!"));
-            fimDoRegistro();
-            return;
-        }
-    }
-
-    // 11. Court-submission values travel only with process attachments.
-    QStringList juridico(9);
-    if (tabelaPai == kProcessos) {
-        juridico = {
-            text(row, "ENVIA_JUR"),      text(row, "ENVIADO_JUR"),        text(row, "LOGIN_ENVIO_JUR"),
-            text(row, "DTA_ENVIO_JUR"),  text(row, "SITUACAO_JUR"),       text(row, "DETSITUACAO_JUR"),
-            text(row, "COD_CNTPET_JUR"), text(row, "PROTOCOLO_TJSP_JUR"), text(row, "TIPODOC_JUR")};
-    }
-
+    Arquivo arquivo = resolveArquivo(row);
+    registra(QString(), QStringLiteral("Registro nº: ") + arquivo.registroPai +
+                            QStringLiteral(" - Nome do Arquivo: ") + arquivo.nome);
     int indice = 0;
-    // 12. Classification; the lists are read as they stand now, so an
-    // edit made during the run applies to the rows that follow.
-    const bool ehImagem = m_screen.extensoesImagem().toUpper().contains(extensao);
-    const bool ehDocumento = !ehImagem && m_screen.extensoesDocumento().toUpper().contains(extensao);
-    resolveTimer.reset();
-    if (!ehImagem && !ehDocumento) {
-        registra(QStringLiteral("A"), QStringLiteral("A Extensão \"") + extensao +
-                                          QStringLiteral("\" do Arquivo não foi parametrizada!"));
-    } else {
-        TArquivos store;
-        int resultado = 0;
-        std::optional<StepTimer> storeTimer(std::in_place, &ImportStepTimes::store);
-        if (ehImagem) {
-            TArquivos::DadosImagem d;
-            d.INDICE_IMG = indiceImg;
-            d.CHAVE_KVR_IMG = registroPai;
-            d.VAR_MODULO = text(row, "MODULO");
-            d.FORM_IMG = text(row, "NOME_FORM");
-            d.DESCRFORM_IMG = text(row, "DESCR_FORM");
-            d.DESCRICAO_IMG = text(row, "DESCRICAO_IMG");
-            const platform::fb::Value& observacao = row.value(QLatin1String("OBSERVACAO"));
-            d.OBSERV_IMG = observacao.isNull() ? QVariant() : QVariant(observacao.toString());
-            d.NOME_ARQ_IMG = nome;
-            d.EXTENSAO_IMG = extensao;
-            d.CAMINHO_IMG = pastaAntiga;
-            d.ENVIA_IMG = juridico[0];
-            d.ENVIADO_IMG = juridico[1];
-            d.LOGIN_ENVIO_IMG = juridico[2];
-            d.DTA_ENVIO_IMG = juridico[3];
-            d.SITUACAO_IMG = juridico[4];
-            d.DETSITUACAO_IMG = juridico[5];
-            d.COD_CNTPET_IMG = juridico[6];
-            d.PROTOCOLO_TJSP_IMG = juridico[7];
-            d.TIPODOC_IMG = juridico[8];
-            d.PATH_SAVE_IMG = caminho;
-            resultado = store.InsereFT_IMAGENS(d);
-            if (resultado == 0) {
-                indice = indexOf(store.vIndice_IMG);
-                indiceImg = indice;
-            }
-        } else {
-            TArquivos::DadosDocumento d;
-            d.INDICE_DOC = indiceDoc;
-            d.CHAVE_KVR_DOC = registroPai;
-            d.VAR_MODULO = text(row, "MODULO");
-            d.FORM_DOC = text(row, "NOME_FORM");
-            d.DESCRFORM_DOC = text(row, "DESCR_FORM");
-            d.TIPODOC_DOC = text(row, "TIPO_DOC");
-            d.OBSERV_DOC = text(row, "OBSERVACAO");
-            d.NOME_ARQ_DOC = nome;
-            d.EXTENSAO_DOC = extensao;
-            d.CAMINHO_DOC = pastaAntiga;
-            d.ENVIA_DOC = juridico[0];
-            d.ENVIADO_DOC = juridico[1];
-            d.LOGIN_ENVIO_DOC = juridico[2];
-            d.DTA_ENVIO_DOC = juridico[3];
-            d.SITUACAO_DOC = juridico[4];
-            d.DETSITUACAO_DOC = juridico[5];
-            d.COD_CNTPET_DOC = juridico[6];
-            d.PROTOCOLO_TJSP_DOC = juridico[7];
-            d.PATH_SAVE_DOC = caminho;
-            resultado = store.InsereFT_DOCUMENTOS(d);
-            if (resultado == 0) {
-                indice = indexOf(store.vIndice_DOC);
-                indiceDoc = indice;
-            }
-        }
-        storeTimer.reset();
-        // An attachment the archive did not take must not pass unnoticed:
-        // it is an error of the run, and the corrections can resolve it.
-        if (resultado != 0 || indice <= 0) {
-            registra(QStringLiteral("E"), QStringLiteral("Erro ao gravar o anexo no Banco de Anexos!"));
+    if (confereArquivo(arquivo)) {
+        if (const std::optional<TArquivos::Tipo> tipo = classifica(arquivo.extensao)) {
+            indice = armazena(row, arquivo, *tipo, *tipo == TArquivos::Tipo::Imagem ? indiceImg : indiceDoc);
         }
     }
-
     if (indice > 0) {
         gravaRetorno(row, indice, indiceImg, indiceDoc);
     }
-    fimDoRegistro();
+    fimDoRegistro(arquivo);
+}
+
+SourceImport::Arquivo SourceImport::resolveArquivo(const platform::fb::Row& row) {
+    const StepTimer timer(m_tempos, &ImportStepTimes::resolve);
+    Arquivo a;
+    const QString nomeArq = text(row, "NOME_ARQ");
+    a.nome = RemoveEspacosEsq(RemoveEspacosDir(nomeArq.mid(platform::lastSeparator(nomeArq, true) + 1)));
+    const qsizetype dot = a.nome.lastIndexOf(QLatin1Char('.'));
+    a.extensao = dot < 0 ? QString() : a.nome.mid(dot).toLower().remove(QLatin1Char('.')).toUpper();
+    const QString caminhoAnt = text(row, "CAMINHO_ANT");
+    a.pastaAntiga =
+        RemoveEspacosEsq(RemoveEspacosDir(caminhoAnt.left(platform::lastSeparator(caminhoAnt, true) + 1)));
+    a.tabelaPai = text(row, "TABELA_PAI");
+    a.registroPai = text(row, "REGISTRO_PAI");
+
+    // A picture column is saved to a temporary copy; otherwise the file is
+    // in the process folder or the source folder.
+    const platform::fb::Value& imagem = row.value(QLatin1String("IMG_DOC"));
+    const QByteArray conteudo = imagem.isNull() ? QByteArray() : imagem.toByteArray();
+    if (!conteudo.isEmpty()) {
+        a.caminho = m_contexto.vDirTemp + QStringLiteral("ARQ_TEMP.") + a.extensao;
+        QFile temp(platform::localPath(a.caminho));
+        if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            temp.write(conteudo) != conteudo.size()) {
+            throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
+                                         .arg(a.caminho, temp.errorString())
+                                         .toStdString());
+        }
+        a.copiaTemporaria = true;
+    } else if (a.tabelaPai == kProcessos && m_screen.origemDoSistema()) {
+        a.caminho = m_contexto.vPastaDigital + a.nome;
+    } else {
+        a.caminho = m_screen.pathOrigem() + a.nome;
+    }
+    return a;
+}
+
+bool SourceImport::confereArquivo(Arquivo& arquivo) {
+    std::optional<StepTimer> timer(std::in_place, m_tempos, &ImportStepTimes::resolve);
+    if (arquivo.extensao.isEmpty() || arquivo.extensao.size() > 4) {
+        timer.reset();
+        registra(QStringLiteral("A"), QStringLiteral("Este Campo não contem informações de arquivo!"));
+        return false;
+    }
+    if (!fileExists(arquivo.caminho)) {
+        if (!fileExists(arquivo.pastaAntiga + arquivo.nome)) {
+            timer.reset();
+            registra(QStringLiteral("E"), QStringLiteral("Arquivo não encontrado na Pasta Origem!"));
+            return false;
+        }
+        arquivo.caminho = arquivo.pastaAntiga + arquivo.nome;
+    }
+    return true;
+}
+
+std::optional<TArquivos::Tipo> SourceImport::classifica(const QString& extensao) {
+    bool ehImagem = false;
+    bool ehDocumento = false;
+    {
+        // The lists are read as they stand now, so an edit made during the
+        // run applies to the rows that follow.
+        const StepTimer timer(m_tempos, &ImportStepTimes::resolve);
+        ehImagem = m_screen.extensoesImagem().toUpper().contains(extensao);
+        ehDocumento = !ehImagem && m_screen.extensoesDocumento().toUpper().contains(extensao);
+    }
+    if (ehImagem) {
+        return TArquivos::Tipo::Imagem;
+    }
+    if (ehDocumento) {
+        return TArquivos::Tipo::Documento;
+    }
+    registra(QStringLiteral("A"), QStringLiteral("A Extensão \"") + extensao +
+                                      QStringLiteral("\" do Arquivo não foi parametrizada!"));
+    return std::nullopt;
+}
+
+int SourceImport::armazena(const platform::fb::Row& row, const Arquivo& arquivo, TArquivos::Tipo tipo,
+                           int& indiceGrupo) {
+    const bool imagem = tipo == TArquivos::Tipo::Imagem;
+    int indice = 0;
+    int resultado = 0;
+    {
+        const StepTimer timer(m_tempos, &ImportStepTimes::store);
+        Anexo d;
+        d.INDICE = indiceGrupo;
+        d.CHAVE_KVR = arquivo.registroPai;
+        d.VAR_MODULO = text(row, "MODULO");
+        d.FORM = text(row, "NOME_FORM");
+        d.DESCRFORM = text(row, "DESCR_FORM");
+        if (imagem) {
+            d.DESCRICAO = text(row, "DESCRICAO_IMG");
+            const platform::fb::Value& observacao = row.value(QLatin1String("OBSERVACAO"));
+            d.OBSERV = observacao.isNull() ? QVariant() : QVariant(observacao.toString());
+        } else {
+            d.TIPODOC = text(row, "TIPO_DOC");
+            d.OBSERV = text(row, "OBSERVACAO");
+        }
+        d.NOME_ARQ = arquivo.nome;
+        d.EXTENSAO = arquivo.extensao;
+        d.CAMINHO = arquivo.pastaAntiga;
+        // Court-submission values travel only with process attachments.
+        const bool processo = arquivo.tabelaPai == kProcessos;
+        for (const auto& [campo, coluna] : kJuridico) {
+            d.*campo = processo ? text(row, coluna) : QString();
+        }
+        if (imagem) {
+            d.TIPODOC = processo ? text(row, "TIPODOC_JUR") : QString();
+        }
+        d.PATH_SAVE = arquivo.caminho;
+
+        TArquivos store(m_dm, m_dmArq, m_contexto);
+        resultado = imagem ? store.InsereFT_IMAGENS(d) : store.InsereFT_DOCUMENTOS(d);
+        if (resultado == 0) {
+            indice = indexOf(store.vIndice(tipo));
+            indiceGrupo = indice;
+        }
+    }
+    // An attachment the archive did not take must not pass unnoticed: it is
+    // an error of the run, and the corrections can resolve it.
+    if (resultado != 0 || indice <= 0) {
+        registra(QStringLiteral("E"), QStringLiteral("Erro ao gravar o anexo no Banco de Anexos!"));
+    }
+    return indice;
+}
+
+void SourceImport::fimDoRegistro(const Arquivo& arquivo) {
+    if (arquivo.copiaTemporaria) {
+        const StepTimer timer(m_tempos, &ImportStepTimes::resolve);
+        if (fileExists(arquivo.caminho)) {
+            QFile::remove(platform::localPath(arquivo.caminho));
+        }
+    }
+    ++m_log.vQtdRegistro;
+    const StepTimer timer(m_tempos, &ImportStepTimes::pump);
+    m_screen.progressoRegistros(static_cast<int>(m_dm.cdsAux.size()), m_log.vQtdRegistro);
+    if (m_pump) {
+        m_pump();
+    }
 }
 
 QString SqlRetornoFilho(const QString& tabela, const QString& chave, const QString& registro, int indice) {
@@ -343,9 +344,9 @@ QString SqlRetornoPai(const QString& tabela, const QString& chave, const QString
 void SourceImport::gravaRetorno(const platform::fb::Row& row, int indice, int indiceImg, int indiceDoc) {
     // The two statements are independent: a failed child still lets the
     // parent be written, each with its own line.
-    auto grava = [](const QString& sql) {
-        const StepTimer timer(&ImportStepTimes::writeBack);
-        return ExecSQLPrin(sql);
+    auto grava = [this](const QString& sql) {
+        const StepTimer timer(m_tempos, &ImportStepTimes::writeBack);
+        return m_dm.ExecSQLPrin(sql);
     };
     if (grava(SqlRetornoFilho(text(row, "TABELA_FILHO"), text(row, "CHAVE_FILHO"),
                               text(row, "REGISTRO_FILHO"), indice))) {

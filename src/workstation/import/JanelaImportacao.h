@@ -3,13 +3,20 @@
 #include "ImportRun.h"
 #include "ResultLog.h"
 
-class TFPrin;
+class ProgressoPartes;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTextEdit;
+class QWidget;
 
 // The import run's view of the main window: the result log in MemoReg, the
-// progress bars, the history, the folder and the extension lists.
+// progress bars, the history, the folder and the extension lists. It finds
+// the controls it needs in the window by their names.
 class JanelaImportacao : public ImportRunScreen, public ResultLogView {
 public:
-    explicit JanelaImportacao(TFPrin& janela) : m_janela(janela) {}
+    explicit JanelaImportacao(QWidget& janela);
 
     // ImportScreen
     QString pathOrigem() const override;
@@ -31,5 +38,14 @@ public:
     void scrollToEnd() override;
 
 private:
-    TFPrin& m_janela;
+    QLineEdit* PathOrigem;
+    QComboBox* ComboOrigem;
+    QLineEdit* edtExtIMG;
+    QLineEdit* edtExtDOC;
+    QPlainTextEdit* MemoHisto;
+    ProgressoPartes* ProgressoTotal;
+    ProgressoPartes* ProgressARQ;
+    QPushButton* btnErros;
+    QPushButton* BtnConfirma;
+    QTextEdit* MemoReg;
 };

@@ -3,7 +3,7 @@
 // happens, no source file changes, every attachment is either stored and
 // written back or still to import, and the run reports each row.
 
-#include "ImportDoubles.h"
+#include "ImportFixture.h"
 
 #include "archive/UClasse_Arquivos.h"
 #include "database/UDM.h"
@@ -11,7 +11,6 @@
 #include "fixtures/ProductEnvironment.h"
 #include "platform/datasets/MemoryTable.h"
 #include "support/FilePermissions.h"
-#include "workstation/ValoresPrin.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -30,6 +29,7 @@
 using fixtures::ProductEnvironment;
 using importtest::FakeScreen;
 using importtest::RecordingView;
+using importtest::RunFixture;
 using platform::DialogButton;
 using platform::DialogKind;
 using platform::DialogRequest;
@@ -43,78 +43,6 @@ const QString kStoreFailed = QStringLiteral("==> ERRO: Erro ao gravar o anexo no
 const QString kNotFound = QStringLiteral("==> ERRO: Arquivo não encontrado na Pasta Origem!");
 const QString kBackupNotice =
     QStringLiteral("O Diretório onde serão salvos os ARQUIVOS não está configurado.");
-
-// A whole run without a window, its attachments in `folder` under the
-// program folder.
-struct ImportFixture {
-    explicit ImportFixture(ProductEnvironment::Options options = {},
-                           const QString& folder = QStringLiteral("anexos/"))
-        : env(options), log(view, cdsLog), run(env.tdm, env.dmArq, log, view, cdsLog, screen, [this] {
-              if (pump) {
-                  pump();
-              }
-          }) {
-        screen.view = &view;
-        origem = env.root() + folder;
-        QDir().mkpath(origem);
-        QDir().mkpath(env.root() + QStringLiteral("temp/"));
-        screen.origem = origem;
-        vDirTemp = env.root() + QStringLiteral("temp/");
-        vArquivoLog = env.root() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML");
-        env.main().execute(QStringLiteral("UPDATE GR_PARAMETROS SET V12_PGR = 'S'"));
-    }
-    ~ImportFixture() {
-        vDirTemp.clear();
-        vArquivoLog.clear();
-    }
-
-    void serviceRequest(int cod) {
-        env.main().execute(
-            QStringLiteral("INSERT INTO AG_CADSS (COD_EMP_CSS, COD_CSS, EXERC_CSS) VALUES (1, ?, 2024)"),
-            {cod});
-    }
-    void serviceAttachment(int parent, int cod, const QString& arquivo) {
-        env.main().execute(
-            QStringLiteral("INSERT INTO AG_ANEXOS_SS (COD_EMP_ANS, COD_SS_ANS, EXERC_SS_ANS, COD_ANS, "
-                           "ARQUIVO_ANS) VALUES (1, ?, 2024, ?, ?)"),
-            {parent, cod, arquivo});
-    }
-    QString file(const QString& name, const QByteArray& content) {
-        QFile f(origem + name);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(name);
-        f.write(content);
-        return origem + name;
-    }
-    int count(platform::fb::Connection& db, const QString& sql) { return db.select(sql).first()[0].toInt(); }
-
-    // The lines the run wrote for the attachment of record `registro`
-    // named `nome`, after its record line and up to the next row or title.
-    QStringList linesOf(const QString& registro, const QString& nome) const {
-        const QStringList texts = view.texts();
-        const qsizetype start = texts.indexOf(QStringLiteral("Registro nº: ") + registro +
-                                              QStringLiteral(" - Nome do Arquivo: ") + nome);
-        if (start < 0) {
-            return {QStringLiteral("(no record line)")};
-        }
-        QStringList out;
-        for (qsizetype i = start + 1; i < texts.size(); ++i) {
-            if (!texts[i].startsWith(QStringLiteral("==> "))) {
-                break;
-            }
-            out.append(texts[i]);
-        }
-        return out;
-    }
-
-    ProductEnvironment env;
-    RecordingView view;
-    platform::data::MemoryTable cdsLog;
-    FakeScreen screen;
-    ResultLog log;
-    ImportRun run;
-    std::function<void()> pump;
-    QString origem;
-};
 
 QByteArray sha256(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -148,7 +76,7 @@ struct Audit {
 // (the next run's source returns it), stored or not. The group named need
 // not be the one holding the file: a record met again in a later run opens
 // a second group, and the store's look-up by record key answers the first.
-Audit audit(ImportFixture& f, const std::map<QString, QByteArray>& files) {
+Audit audit(RunFixture& f, const std::map<QString, QByteArray>& files) {
     const auto children = f.env.main().select(QStringLiteral(
         "SELECT COD_EMP_ANS||'|'||COD_SS_ANS||'|'||EXERC_SS_ANS, ARQUIVO_ANS, COD_IMP_ARQ FROM AG_ANEXOS_SS "
         "UNION ALL SELECT COD_EMP_ANM||'|'||COD_MBL_ANM, ARQUIVO_ANM, COD_IMP_ARQ FROM LI_ANEXOS"));
@@ -226,7 +154,7 @@ TEST(ImportFaults, AServerKilledMidRunLosesNothingAndTheNextRunCompletes) {
         ASSERT_TRUE(server.running() || server.start()) << server.errorText().toStdString();
         ProductEnvironment::Options options;
         options.port = server.port();
-        ImportFixture f(options);
+        RunFixture f(options);
         // Two service requests of three documents each, then a business
         // licence in the next source.
         int cod = 0;
@@ -287,7 +215,7 @@ TEST(ImportFaults, AServerKilledMidRunLosesNothingAndTheNextRunCompletes) {
                   (QStringList{kStored, kParentStored}));
         EXPECT_TRUE(f.screen.importarHabilitado);
         platform::data::MemoryTable saved;
-        saved.loadFromFile(vArquivoLog);
+        saved.loadFromFile(f.env.contexto.vArquivoLog);
         EXPECT_EQ(saved.rowCount(), c.errorLines);
 
         ASSERT_TRUE(server.start()) << server.errorText().toStdString();
@@ -332,7 +260,7 @@ TEST(ImportFaults, AServerKilledMidRunLosesNothingAndTheNextRunCompletes) {
 TEST(ImportFaults, BadInputsEachGetTheirLineAndTheRunGoesOn) {
     // Only the folder on this disk has the name; nothing of it goes to the
     // WIN1252 columns, which take the name and the old folder of the row.
-    ImportFixture f({}, QStringLiteral("anexos_中文/"));
+    RunFixture f({}, QStringLiteral("anexos_中文/"));
     const QString backup = f.env.root() + QStringLiteral("backup/");
     ASSERT_TRUE(QDir().mkpath(backup));
     f.env.main().execute(QStringLiteral("UPDATE GR_PARAMETROS SET V12_PGR = 'N', V06_PGR = ?"), {backup});
@@ -405,7 +333,7 @@ TEST(ImportFaults, BadInputsEachGetTheirLineAndTheRunGoesOn) {
     // The error log holds the three rows the corrections may resolve; a
     // character XML cannot carry is saved as U+FFFD.
     platform::data::MemoryTable saved;
-    saved.loadFromFile(vArquivoLog);
+    saved.loadFromFile(f.env.contexto.vArquivoLog);
     ASSERT_EQ(saved.rowCount(), 3);
     QStringList failed;
     for (int i = 0; i < saved.rowCount(); ++i) {
@@ -481,7 +409,7 @@ TEST(ImportFaults, BadInputsEachGetTheirLineAndTheRunGoesOn) {
     EXPECT_TRUE(copied.contains(before.at(QStringLiteral("agua.pdf"))));
 
     EXPECT_EQ(checksums(f.origem), before);
-    EXPECT_TRUE(QDir(vDirTemp).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(f.env.contexto.vDirTemp).entryList(QDir::Files).isEmpty());
 }
 
 // The archive's text columns are WIN1252: a name outside it is refused as a
@@ -499,14 +427,14 @@ TEST(ImportFaults, TheStoreRefusesANameOutsideWin1252Whole) {
     env.main().execute(QStringLiteral("UPDATE GR_PARAMETROS SET V12_PGR = 'S'"));
     env.dialogs.answerAnyWith(DialogButton::Ok);
 
-    TArquivos store;
-    TArquivos::DadosImagem d;
-    d.INDICE_IMG = 0;
-    d.CHAVE_KVR_IMG = QStringLiteral("1|10|2024");
-    d.FORM_IMG = QStringLiteral("FCadSS");
-    d.NOME_ARQ_IMG = QStringLiteral("foto_中文.jpg");
-    d.EXTENSAO_IMG = QStringLiteral("JPG");
-    d.PATH_SAVE_IMG = path;
+    TArquivos store(env.tdm, env.dmArq, env.contexto);
+    TArquivos::DadosAnexo d;
+    d.INDICE = 0;
+    d.CHAVE_KVR = QStringLiteral("1|10|2024");
+    d.FORM = QStringLiteral("FCadSS");
+    d.NOME_ARQ = QStringLiteral("foto_中文.jpg");
+    d.EXTENSAO = QStringLiteral("JPG");
+    d.PATH_SAVE = path;
     const int refused = store.InsereFT_IMAGENS(d);
     EXPECT_EQ(refused, 1);
     EXPECT_TRUE(!store.vIndice_IMG.isValid() || store.vIndice_IMG.isNull());
@@ -522,7 +450,7 @@ TEST(ImportFaults, TheStoreRefusesANameOutsideWin1252Whole) {
 // follows. Compression is off, as the company's switch is unset, and no
 // backup copy is made, so the file is read exactly once.
 TEST(ImportFaults, AOneGibibyteDocumentIsStoredWholeWithoutBeingHeldInMemory) {
-    ImportFixture f;
+    RunFixture f;
     constexpr qint64 kSize = qint64{1} << 30;
     const QByteArray head("%PDF-1.4 inicio");
     const QByteArray tail("fim do documento");

@@ -1,9 +1,9 @@
 #include "ImportRun.h"
 
 #include "SourceCatalogue.h"
-#include "TextoErro.h"
-#include "ValoresPrin.h"
+#include "workstation/TextoErro.h"
 
+#include "database/OperatorContext.h"
 #include "database/SharedText.h"
 #include "database/UDM.h"
 #include "database/UDMArquivos.h"
@@ -43,10 +43,11 @@ QString DataHoraGeral(const QDateTime& quando) {
     return text;
 }
 
-ImportRun::ImportRun(Tdm& dados, TDMArq& arquivos, ResultLog& log, ResultLogView& view,
-                     platform::data::MemoryTable& cdsLog, ImportRunScreen& screen, platform::EventPump pump)
-    : m_dm(dados), m_dmArq(arquivos), m_log(log), m_view(view), m_cdsLog(cdsLog), m_screen(screen),
-      m_pump(pump), m_import(dados, log, screen, pump) {}
+ImportRun::ImportRun(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto, ResultLog& log,
+                     ResultLogView& view, platform::data::MemoryTable& cdsLog, ImportRunScreen& screen,
+                     platform::EventPump pump)
+    : m_dm(dados), m_dmArq(arquivos), m_contexto(contexto), m_log(log), m_view(view), m_cdsLog(cdsLog),
+      m_screen(screen), m_pump(pump), m_import(dados, arquivos, contexto, log, screen, pump) {}
 
 bool ImportRun::verificaPastas() {
     auto inform = [this](const QString& first, const QString& last) {
@@ -64,7 +65,7 @@ bool ImportRun::verificaPastas() {
             QStringLiteral("O Diretório onde estão os arquivos anexos não foi encontrado."),
             QStringLiteral("e informe o [Diretório no Servidor onde serão armazenados os arquivos]."));
     }
-    if (!folderExists(vDirTemp)) {
+    if (!folderExists(m_contexto.vDirTemp)) {
         return inform(
             QStringLiteral("O Diretório onde serão salvos os arquivos temporários não está configurado."),
             QStringLiteral("e informe o [Diretório onde serão armazenados os arquivos TEMPORARIOS]."));
@@ -96,7 +97,7 @@ void ImportRun::BtnConfirmaClick() {
     if (m_pump) {
         m_pump();
     }
-    m_log.CriaLog(vArquivoLog);
+    m_log.CriaLog(m_contexto.vArquivoLog);
     m_screen.habilitaImportar(false);
     m_screen.limpaResultado();
     if (m_pump) {
@@ -107,7 +108,7 @@ void ImportRun::BtnConfirmaClick() {
         m_view.appendLine(QStringLiteral("Data de Inicio: ") + DataHoraGeral(QDateTime::currentDateTime()),
                           kBlack, false);
         m_view.appendLine(QStringLiteral(" "), kBlack, false);
-        for (const Fonte& fonte : fontesFixas(vDirTemp)) {
+        for (const Fonte& fonte : fontesFixas(m_contexto.vDirTemp)) {
             m_import.ImportaTabela(fonte.sql, fonte.titulo);
         }
         ImportaFotos();
@@ -122,7 +123,7 @@ void ImportRun::BtnConfirmaClick() {
 
     m_view.scrollToEnd();
     try {
-        m_cdsLog.saveToFile(vArquivoLog);
+        m_cdsLog.saveToFile(m_contexto.vArquivoLog);
         m_dm.fechaCdsAux();
     } catch (...) {
         m_dm.fechaCdsAux();
@@ -133,7 +134,7 @@ void ImportRun::BtnConfirmaClick() {
 }
 
 void ImportRun::ImportaFotos() {
-    for (const Fonte& fonte : fontesFotos(vDirTemp)) {
+    for (const Fonte& fonte : fontesFotos(m_contexto.vDirTemp)) {
         m_import.ImportaTabela(fonte.sql, fonte.titulo);
     }
 }
@@ -143,7 +144,7 @@ void ImportRun::resumo() {
     m_view.appendLine(kRule, kBlack, false);
     if (m_log.vQtdPendente == 0) {
         m_view.appendLine(QStringLiteral("Importação Finalizada sem Erros!"), kBlack, false);
-        ExecSQLPrin(
+        m_dm.ExecSQLPrin(
             QStringLiteral("UPDATE GR_CAD_EMPRESA SET ABRE_ANEXO_EMP = 'S' WHERE ABRE_ANEXO_EMP IS NULL "));
     } else {
         m_view.appendLine(QStringLiteral("Importação Finalizada com Inconsistências!"), kBlack, false);

@@ -2,16 +2,20 @@
 
 #include "ResultLog.h"
 
+#include "archive/UClasse_Arquivos.h"
 #include "platform/EventPump.h"
 
 #include <QString>
 
+#include <optional>
+
 class Tdm;
+class TDMArq;
+struct OperatorContext;
 
 // Where the import of a source spends its time, in nanoseconds summed over
-// a run: for the benchmarks, which install one with setImportStepTimes();
-// none is installed otherwise and nothing is measured. The steps do not
-// overlap.
+// a run: for the benchmarks, which hand one to SourceImport::mede(); none is
+// handed in otherwise and nothing is measured. The steps do not overlap.
 struct ImportStepTimes {
     qint64 open = 0;      // the source query, fetched whole
     qint64 resolve = 0;   // finding the file: names, the picture's temporary copy, existence checks
@@ -21,7 +25,6 @@ struct ImportStepTimes {
     qint64 pump = 0;      // progress bars and pending window events
     qint64 rows = 0;      // attachment rows seen
 };
-void setImportStepTimes(ImportStepTimes* times);
 
 // What the import of a source reads from the window and shows on it.
 class ImportScreen {
@@ -42,23 +45,48 @@ public:
 // result log.
 class SourceImport {
 public:
-    SourceImport(Tdm& dados, ResultLog& log, ImportScreen& screen, platform::EventPump pump);
+    SourceImport(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto, ResultLog& log,
+                 ImportScreen& screen, platform::EventPump pump);
 
     // Errors it does not handle (a query that cannot be opened, a missing
     // column, a picture that cannot be saved) escape and end the run.
     void ImportaTabela(const QString& SQL, const QString& Titulo);
     void AbreOrigem(const QString& SQL);
 
+    // Adds the time of every step to `tempos` from now on (nullptr: stop).
+    void mede(ImportStepTimes* tempos) { m_tempos = tempos; }
+
 private:
+    // The attachment file of a row: its name, extension and old folder as
+    // the row gives them, and where it is looked for.
+    struct Arquivo {
+        QString nome;
+        QString extensao;
+        QString pastaAntiga;
+        QString tabelaPai;
+        QString registroPai;
+        QString caminho;
+        bool copiaTemporaria = false; // `caminho` is a copy of the row's picture column
+    };
+
     void importaRegistro(const platform::fb::Row& row, int& indiceImg, int& indiceDoc);
+    Arquivo resolveArquivo(const platform::fb::Row& row);
+    bool confereArquivo(Arquivo& arquivo);
+    std::optional<TArquivos::Tipo> classifica(const QString& extensao);
+    int armazena(const platform::fb::Row& row, const Arquivo& arquivo, TArquivos::Tipo tipo,
+                 int& indiceGrupo);
     void gravaRetorno(const platform::fb::Row& row, int indice, int indiceImg, int indiceDoc);
+    void fimDoRegistro(const Arquivo& arquivo);
     void registra(const QString& codigo, const QString& texto);
     void bombeia();
 
     Tdm& m_dm;
+    TDMArq& m_dmArq;
+    const OperatorContext& m_contexto;
     ResultLog& m_log;
     ImportScreen& m_screen;
     platform::EventPump m_pump;
+    ImportStepTimes* m_tempos = nullptr;
 };
 
 // The statement that marks the child row as imported into archive index `indice`.

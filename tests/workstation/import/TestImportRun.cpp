@@ -1,10 +1,9 @@
-#include "ImportDoubles.h"
+#include "ImportFixture.h"
 
 #include "database/UDM.h"
 #include "database/UDMArquivos.h"
 #include "fixtures/ProductEnvironment.h"
 #include "platform/datasets/MemoryTable.h"
-#include "workstation/ValoresPrin.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +13,7 @@
 using fixtures::ProductEnvironment;
 using importtest::FakeScreen;
 using importtest::RecordingView;
+using importtest::RunFixture;
 using platform::DialogButton;
 using platform::DialogKind;
 
@@ -23,59 +23,6 @@ const QString kRule = QString(54, QLatin1Char('='));
 const QString kConfigure =
     QStringLiteral("\r\rPara configurá-lo acesse o Módulo Principal, menu Parâmetros, opção "
                    "4.2 - Gerais \r");
-
-// A whole run without a window: the fake screen stands for the controls.
-struct RunFixture {
-    explicit RunFixture(ProductEnvironment::Options options = {})
-        : env(options), log(view, cdsLog), run(env.tdm, env.dmArq, log, view, cdsLog, screen, [this] {
-              if (pump) {
-                  pump();
-              }
-          }) {
-        screen.view = &view;
-        origem = env.root() + QStringLiteral("anexos/");
-        QDir().mkpath(origem);
-        QDir().mkpath(env.root() + QStringLiteral("temp/"));
-        screen.origem = origem;
-        vDirTemp = env.root() + QStringLiteral("temp/");
-        vArquivoLog = env.root() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML");
-        log.setCheckResolve([this] { return resolve; });
-        if (options.mainDatabase) {
-            env.main().execute(QStringLiteral("UPDATE GR_PARAMETROS SET V12_PGR = 'S'"));
-        }
-    }
-    ~RunFixture() {
-        vDirTemp.clear();
-        vArquivoLog.clear();
-    }
-
-    void serviceRequest(int cod, const QString& arquivo) {
-        env.main().execute(QStringLiteral("UPDATE OR INSERT INTO AG_CADSS (COD_EMP_CSS, COD_CSS, EXERC_CSS) "
-                                          "VALUES (1, ?, 2024) MATCHING (COD_EMP_CSS, COD_CSS, EXERC_CSS)"),
-                           {cod});
-        const int n =
-            env.main().select(QStringLiteral("SELECT COUNT(*) FROM AG_ANEXOS_SS")).first()[0].toInt() + 1;
-        env.main().execute(
-            QStringLiteral("INSERT INTO AG_ANEXOS_SS (COD_EMP_ANS, COD_SS_ANS, EXERC_SS_ANS, COD_ANS, "
-                           "ARQUIVO_ANS) VALUES (1, ?, 2024, ?, ?)"),
-            {cod, n, arquivo});
-    }
-    void file(const QString& name) {
-        QFile f(origem + name);
-        f.open(QIODevice::WriteOnly);
-        f.write("conteudo de teste");
-    }
-
-    ProductEnvironment env;
-    RecordingView view;
-    platform::data::MemoryTable cdsLog;
-    FakeScreen screen;
-    ResultLog log;
-    ImportRun run;
-    std::function<void()> pump;
-    bool resolve = false;
-    QString origem;
-};
 
 QString summaryLine(const QString& label, int count) {
     return label + QString(10 - QString::number(count).size(), QLatin1Char(' ')) + QString::number(count);
@@ -131,7 +78,7 @@ TEST(ImportRun, AnEmptyDatabaseGivesTwentyEmptySourcesAndACleanRun) {
         f.env.main().select(QStringLiteral("SELECT COD_EMP, ABRE_ANEXO_EMP FROM GR_CAD_EMPRESA ORDER BY 1"));
     EXPECT_EQ(flags[0][1].toString(), QStringLiteral("S"));
     EXPECT_EQ(flags[1][1].toString(), QStringLiteral("N"));
-    EXPECT_TRUE(QFile::exists(vArquivoLog));
+    EXPECT_TRUE(QFile::exists(f.env.contexto.vArquivoLog));
     EXPECT_TRUE(f.env.dialogs.shown().empty());
     EXPECT_FALSE(f.env.dmArq.ConARQ.connected());
 }
@@ -176,11 +123,12 @@ TEST(ImportRun, EachPreCheckStopsTheRunWithItsMessageAndResetsNothing) {
          DialogKind::MessageComponent,
          QStringLiteral("O Diretório onde estão os arquivos anexos não foi encontrado.") + kConfigure +
              QStringLiteral("e informe o [Diretório no Servidor onde serão armazenados os arquivos].")},
-        {"temp empty", [](RunFixture&) { vDirTemp.clear(); }, DialogKind::MessageComponent,
+        {"temp empty", [](RunFixture& f) { f.env.contexto.vDirTemp.clear(); }, DialogKind::MessageComponent,
          QStringLiteral("O Diretório onde serão salvos os arquivos temporários não está configurado.") +
              kConfigure +
              QStringLiteral("e informe o [Diretório onde serão armazenados os arquivos TEMPORARIOS].")},
-        {"temp missing", [](RunFixture& f) { vDirTemp = f.env.root() + QStringLiteral("sem-temp/"); },
+        {"temp missing",
+         [](RunFixture& f) { f.env.contexto.vDirTemp = f.env.root() + QStringLiteral("sem-temp/"); },
          DialogKind::MessageComponent,
          QStringLiteral("O Diretório onde serão salvos os arquivos temporários não está configurado.") +
              kConfigure +
@@ -202,7 +150,7 @@ TEST(ImportRun, EachPreCheckStopsTheRunWithItsMessageAndResetsNothing) {
         EXPECT_EQ(f.screen.historico.size(), 1) << c.name;
         EXPECT_TRUE(f.screen.importarHabilitado) << c.name;
         EXPECT_FALSE(f.screen.corrigirVisivel) << c.name;
-        EXPECT_FALSE(QFile::exists(vArquivoLog)) << c.name;
+        EXPECT_FALSE(QFile::exists(f.env.contexto.vArquivoLog)) << c.name;
     }
 }
 
@@ -241,7 +189,7 @@ TEST(ImportRun, AServerThatStopsMidRunEndsItAndTheNextRunCompletes) {
     EXPECT_TRUE(f.screen.importarHabilitado);
     EXPECT_FALSE(f.screen.corrigirVisivel);
     platform::data::MemoryTable saved;
-    saved.loadFromFile(vArquivoLog);
+    saved.loadFromFile(f.env.contexto.vArquivoLog);
     ASSERT_EQ(saved.rowCount(), 1);
     EXPECT_EQ(saved.value(0, QStringLiteral("REG_FIL_LOG")), QStringLiteral("1|10|2024|1"));
 

@@ -1,7 +1,6 @@
 #include "ImportDoubles.h"
-#include "workstation/ResultLog.h"
-#include "workstation/SourceImport.h"
-#include "workstation/ValoresPrin.h"
+#include "workstation/import/ResultLog.h"
+#include "workstation/import/SourceImport.h"
 
 #include "fixtures/ProductEnvironment.h"
 #include "platform/datasets/MemoryTable.h"
@@ -37,7 +36,7 @@ const QString kSource = QStringLiteral(
 
 class SourceImportTest : public ::testing::Test {
 protected:
-    SourceImportTest() : log(view, cdsLog), import(tdm(), log, screen, {}) {
+    SourceImportTest() : log(view, cdsLog), import(env.tdm, env.dmArq, env.contexto, log, screen, {}) {
         ResultLog::defineCdsLog(cdsLog);
         cdsLog.createDataSet();
         origem = env.root() + QStringLiteral("anexos/");
@@ -47,8 +46,8 @@ protected:
             QDir().mkpath(d);
         }
         screen.origem = origem;
-        vDirTemp = temp;
-        vPastaDigital = env.root() + QStringLiteral("digital/");
+        env.contexto.vDirTemp = temp;
+        env.contexto.vPastaDigital = env.root() + QStringLiteral("digital/");
         env.main().execute(QStringLiteral("UPDATE GR_PARAMETROS SET V12_PGR = 'S'")); // no backup copies here
     }
 

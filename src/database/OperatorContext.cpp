@@ -1,4 +1,0 @@
-#include "OperatorContext.h"
-
-QString vUsuario;
-QString vEmpresa;

@@ -1,5 +1,0 @@
-#include "ValoresPrin.h"
-
-QString vArquivoLog;
-QString vDirTemp;
-QString vPastaDigital;
