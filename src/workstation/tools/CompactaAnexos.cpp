@@ -9,8 +9,13 @@
 #include "database/funcoes.h"
 #include "platform/LocalPath.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QScopeGuard>
+
+#include <future>
+#include <optional>
+#include <vector>
 
 using platform::DialogIcon;
 using platform::DialogKind;
@@ -20,17 +25,38 @@ namespace {
 const QString kSelecao = QStringLiteral("SELECT   * FROM   FT_IMAGENS WHERE   COMPACTA_IMG IS NULL ");
 
 // The stored image into the work file, replacing it.
-void gravaArquivoDeTrabalho(PercursoCadeia& percurso, const QString& caminho) {
+void gravaArquivoDeTrabalho(const QByteArray& imagem, const QString& caminho) {
     QFile arquivo(platform::localPath(caminho));
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw ErroTexto(
-            QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
-    }
-    percurso.copiaBlob(QStringLiteral("IMAGEM_IMG"), arquivo);
-    if (!arquivo.flush()) {
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || arquivo.write(imagem) != imagem.size() ||
+        !arquivo.flush()) {
         throw ErroTexto(
             QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
     }
+}
+
+// The recompressed image. One that cannot be read ends the run, as loading
+// it into the row would.
+QByteArray leSubstituto(const QString& caminho) {
+    QFile arquivo(platform::localPath(caminho));
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        throw ErroTexto(
+            QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+    }
+    QByteArray conteudo = arquivo.readAll();
+    // An empty file still replaces the image, as loading it would.
+    if (conteudo.isNull()) {
+        conteudo = QByteArray("");
+    }
+    return conteudo;
+}
+
+// The values of the buffer's only row.
+std::vector<QVariant> valoresDaLinha(const platform::data::ChangeBuffer& buffer) {
+    std::vector<QVariant> valores;
+    for (const auto& campo : buffer.fields()) {
+        valores.push_back(buffer.value(0, campo.name));
+    }
+    return valores;
 }
 
 // Only a size given in MB or GB qualifies: the file is above 1,048,576 bytes.
@@ -98,39 +124,68 @@ void CompactaAnexos::percorre() {
         m_bomba();
     }
 
+    // The recompression of one image runs beside the walk: while it works,
+    // the next image is read from the archive and the previous replacement
+    // is written. The work file and the recompressed file have fixed names,
+    // so each is touched by one side only at a time, and at most two images
+    // are held at once.
+    struct EmCurso {
+        std::vector<QVariant> valores; // the row, to edit once its image is back
+        std::future<QString> compressao;
+    };
+    std::optional<EmCurso> anterior;
     int feitos = 0;
     int recusadas = 0;
-    while (percurso.proximo()) {
-        const QVariant extensao = buffer.value(0, QStringLiteral("EXTENSAO_IMG"));
-        const QString trabalho =
-            m_dirTemp + QStringLiteral("TEMP_ANX.") + (extensao.isNull() ? QString() : extensao.toString());
-        gravaArquivoDeTrabalho(percurso, trabalho);
-        if (acimaDeUmMega(trabalho)) {
-            const QString novo = loja->CompactaImagem(trabalho, MaiusculasAscii(extensao.toString()), 50);
-            if (!EstaEmBranco(novo)) {
-                // A replacement that cannot be read ends the run here, as
-                // loading it into the row would.
-                QFile substituto(platform::localPath(novo));
-                if (!substituto.open(QIODevice::ReadOnly)) {
-                    throw ErroTexto(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
-                                        .arg(novo, substituto.errorString()));
-                }
-                buffer.edit(0);
-                buffer.setValue(QStringLiteral("IMAGEM_IMG"),
-                                QVariant::fromValue(platform::data::BlobFile{novo}));
-                buffer.setValue(QStringLiteral("COMPACTA_IMG"), QStringLiteral("S"));
-                buffer.post();
-                // Written now, inside the run's transaction: the next image
-                // of this type replaces the recompressed file.
-                recusadas += m_dmArq.aplicaFT_IMAGENS();
-            }
+    // Waits for the previous row's recompression and takes its result.
+    auto recolhe = [&]() -> QByteArray {
+        if (!anterior || !anterior->compressao.valid()) {
+            return {};
         }
+        const QString novo = anterior->compressao.get();
+        return EstaEmBranco(novo) ? QByteArray() : leSubstituto(novo);
+    };
+    // Writes the previous row's replacement, if it has one, and counts it done.
+    auto conclui = [&](const QByteArray& substituto) {
+        if (!anterior) {
+            return;
+        }
+        if (!substituto.isNull()) {
+            buffer.open({anterior->valores});
+            buffer.edit(0);
+            buffer.setValue(QStringLiteral("IMAGEM_IMG"), substituto);
+            buffer.setValue(QStringLiteral("COMPACTA_IMG"), QStringLiteral("S"));
+            buffer.post();
+            recusadas += m_dmArq.aplicaFT_IMAGENS();
+        }
+        anterior.reset();
         ++feitos;
         m_progresso(feitos, total);
         if (m_bomba) {
             m_bomba();
         }
+    };
+
+    while (percurso.proximo()) {
+        EmCurso atual{valoresDaLinha(buffer), {}};
+        const QVariant extensao = buffer.value(0, QStringLiteral("EXTENSAO_IMG"));
+        const QString trabalho =
+            m_dirTemp + QStringLiteral("TEMP_ANX.") + (extensao.isNull() ? QString() : extensao.toString());
+        QBuffer imagem;
+        imagem.open(QIODevice::WriteOnly);
+        percurso.copiaBlob(QStringLiteral("IMAGEM_IMG"), imagem);
+        const QByteArray substituto = recolhe();
+        gravaArquivoDeTrabalho(imagem.data(), trabalho);
+        imagem.close();
+        imagem.setData(QByteArray());
+        if (acimaDeUmMega(trabalho)) {
+            atual.compressao = std::async(std::launch::async, [&loja, trabalho, extensao] {
+                return loja->CompactaImagem(trabalho, MaiusculasAscii(extensao.toString()), 50);
+            });
+        }
+        conclui(substituto);
+        anterior = std::move(atual);
     }
+    conclui(recolhe());
 
     if (recusadas == 0) {
         loja->CommitaIMG();
