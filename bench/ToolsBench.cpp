@@ -35,8 +35,6 @@
 #include <QProcess>
 #include <QStringList>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -299,12 +297,24 @@ int base64Bench(const Options& o) {
     QElapsedTimer timer;
     timer.start();
     coder.start(QStringLiteral("base64"), {QStringLiteral("-w"), QStringLiteral("76"), all});
-    coder.waitForFinished(-1);
+    coder.waitForStarted(-1);
+    // Its own peak, read while it runs: the system's figure for a child
+    // also counts what it shared with this process before it started.
+    const QString status = QStringLiteral("/proc/%1/status").arg(coder.processId());
+    qint64 coderPeakKiB = 0;
+    while (!coder.waitForFinished(5)) {
+        QFile file(status);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (line.startsWith("VmHWM:")) {
+                    coderPeakKiB =
+                        std::max(coderPeakKiB, line.mid(6).trimmed().split(' ').first().toLongLong());
+                }
+            }
+        }
+    }
     const double coderSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    // Measured before the tool's process runs, so the largest child so far is the coder.
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const double coderPeak = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const double coderPeak = static_cast<double>(coderPeakKiB) / 1024.0;
     if (coder.exitCode() != 0) {
         say(QStringLiteral("base64 failed"));
         return 1;
