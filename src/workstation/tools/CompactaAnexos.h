@@ -17,8 +17,8 @@ struct OperatorContext;
 // not recompressed yet, as JPEG of quality 50, and flags them. Every change
 // reaches the archive in one transaction at the end, or none does. The
 // rows are walked one at a time and each replacement is written into that
-// transaction as soon as it is made, so the run holds one image at a time
-// whatever the archive's size.
+// transaction as soon as it is made, so the run holds no more than two
+// images (the one being re-encoded and the next) whatever the archive's size.
 class CompactaAnexos {
 public:
     // The rows done and the rows to do.
