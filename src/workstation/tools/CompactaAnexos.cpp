@@ -12,9 +12,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryFile>
 
 #include <future>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using platform::DialogIcon;
@@ -124,68 +126,83 @@ void CompactaAnexos::percorre() {
         m_bomba();
     }
 
-    // The recompression of one image runs beside the walk: while it works,
-    // the next image is read from the archive and the previous replacement
-    // is written. The work file and the recompressed file have fixed names,
-    // so each is touched by one side only at a time, and at most two images
-    // are held at once.
+    // The re-encoding of one image runs beside the walk: while it works,
+    // the next rows are read from the archive and the previous replacement
+    // is written. It reads a copy of its own, so the work file can take the
+    // next rows meanwhile; its result has a fixed name, so the next one
+    // starts only once that result is read. At most two stored images and
+    // one replacement are held at once.
+    QTemporaryFile copia(m_dirTemp + QStringLiteral("TEMP_ANX_XXXXXX"));
+    if (!copia.open()) {
+        throw ErroTexto(QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                            .arg(copia.fileTemplate(), copia.errorString()));
+    }
     struct EmCurso {
         std::vector<QVariant> valores; // the row, to edit once its image is back
         std::future<QString> compressao;
     };
-    std::optional<EmCurso> anterior;
+    std::optional<EmCurso> emCurso;
     int feitos = 0;
     int recusadas = 0;
-    // Waits for the previous row's recompression and takes its result.
-    auto recolhe = [&]() -> QByteArray {
-        if (!anterior || !anterior->compressao.valid()) {
-            return {};
-        }
-        const QString novo = anterior->compressao.get();
-        return EstaEmBranco(novo) ? QByteArray() : leSubstituto(novo);
-    };
-    // Writes the previous row's replacement, if it has one, and counts it done.
-    auto conclui = [&](const QByteArray& substituto) {
-        if (!anterior) {
-            return;
-        }
-        if (!substituto.isNull()) {
-            buffer.open({anterior->valores});
-            buffer.edit(0);
-            buffer.setValue(QStringLiteral("IMAGEM_IMG"), substituto);
-            buffer.setValue(QStringLiteral("COMPACTA_IMG"), QStringLiteral("S"));
-            buffer.post();
-            recusadas += m_dmArq.aplicaFT_IMAGENS();
-        }
-        anterior.reset();
+    auto contaFeita = [&] {
         ++feitos;
         m_progresso(feitos, total);
         if (m_bomba) {
             m_bomba();
         }
     };
+    // The replacement into its row, written at once in the run's transaction.
+    auto aplica = [&](const std::vector<QVariant>& valores, const QByteArray& substituto) {
+        if (!substituto.isNull()) {
+            buffer.open({valores});
+            buffer.edit(0);
+            buffer.setValue(QStringLiteral("IMAGEM_IMG"), substituto);
+            buffer.setValue(QStringLiteral("COMPACTA_IMG"), QStringLiteral("S"));
+            buffer.post();
+            recusadas += m_dmArq.aplicaFT_IMAGENS();
+        }
+        contaFeita();
+    };
+    // Waits for the running re-encoding and takes its row and its result.
+    auto recolhe = [&]() -> std::optional<std::pair<std::vector<QVariant>, QByteArray>> {
+        if (!emCurso) {
+            return std::nullopt;
+        }
+        const QString novo = emCurso->compressao.get();
+        auto feito = std::make_pair(std::move(emCurso->valores),
+                                    EstaEmBranco(novo) ? QByteArray() : leSubstituto(novo));
+        emCurso.reset();
+        return feito;
+    };
 
     while (percurso.proximo()) {
-        EmCurso atual{valoresDaLinha(buffer), {}};
+        std::vector<QVariant> valores = valoresDaLinha(buffer);
         const QVariant extensao = buffer.value(0, QStringLiteral("EXTENSAO_IMG"));
         const QString trabalho =
             m_dirTemp + QStringLiteral("TEMP_ANX.") + (extensao.isNull() ? QString() : extensao.toString());
         QBuffer imagem;
         imagem.open(QIODevice::WriteOnly);
         percurso.copiaBlob(QStringLiteral("IMAGEM_IMG"), imagem);
-        const QByteArray substituto = recolhe();
         gravaArquivoDeTrabalho(imagem.data(), trabalho);
+        if (!acimaDeUmMega(trabalho)) {
+            contaFeita();
+            continue;
+        }
+        const auto anterior = recolhe();
+        gravaArquivoDeTrabalho(imagem.data(), copia.fileName());
         imagem.close();
         imagem.setData(QByteArray());
-        if (acimaDeUmMega(trabalho)) {
-            atual.compressao = std::async(std::launch::async, [&loja, trabalho, extensao] {
-                return loja->CompactaImagem(trabalho, MaiusculasAscii(extensao.toString()), 50);
-            });
+        const QString tipo = MaiusculasAscii(extensao.toString());
+        emCurso = EmCurso{std::move(valores), std::async(std::launch::async, [&loja, &copia, tipo] {
+                              return loja->CompactaImagem(copia.fileName(), tipo, 50);
+                          })};
+        if (anterior) {
+            aplica(anterior->first, anterior->second);
         }
-        conclui(substituto);
-        anterior = std::move(atual);
     }
-    conclui(recolhe());
+    if (const auto ultimo = recolhe()) {
+        aplica(ultimo->first, ultimo->second);
+    }
 
     if (recusadas == 0) {
         loja->CommitaIMG();
