@@ -128,6 +128,9 @@ auto SqlConnection::withReconnect(Run&& run) -> decltype(run()) {
 }
 
 qint64 SqlConnection::execute(const QString& sql, const fb::Params& params) {
+    if (m_executeObserver) {
+        m_executeObserver(sql);
+    }
     return withReconnect([&] {
         return inTransaction() ? m_transaction->execute(sql, params) : m_connection.execute(sql, params);
     });

@@ -25,6 +25,11 @@ public:
     SqlConnection& operator=(const SqlConnection&) = delete;
 
     void setBeforeConnect(BeforeConnect handler) { m_beforeConnect = std::move(handler); }
+    // Sees the text of every statement given to execute(), before it runs:
+    // how tests and benchmarks count what a routine sends to the server.
+    void setExecuteObserver(std::function<void(const QString&)> observer) {
+        m_executeObserver = std::move(observer);
+    }
 
     // Parameter names match without regard to case ("DataBase" replaces
     // "Database"). Those read at connect: DataBase, User_Name, Password.
@@ -63,6 +68,7 @@ private:
     auto withReconnect(Run&& run) -> decltype(run());
 
     BeforeConnect m_beforeConnect;
+    std::function<void(const QString&)> m_executeObserver;
     std::map<QString, std::pair<QString, QString>> m_params; // upper-cased name -> (name, value)
     QString m_vendorLib;
     fb::Connection m_connection;

@@ -6,6 +6,8 @@
 #include "PastaEscolhida.h"
 #include "PastasEmpresa.h"
 #include "ProgressoPartes.h"
+#include "errorlog/Corrections.h"
+#include "errorlog/LogTableModel.h"
 #include "import/ImportRun.h"
 #include "import/JanelaImportacao.h"
 #include "tools/Base64Anexos.h"
@@ -29,6 +31,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -92,6 +95,7 @@ void TFPrin::conectaEventos() {
     connect(btnErros, &QPushButton::clicked, this, &TFPrin::btnErrosClick);
     connect(btnCorrige, &QPushButton::clicked, this, &TFPrin::btnCorrigeClick);
     connect(checkTodos, &QCheckBox::clicked, this, &TFPrin::checkTodosClick);
+    connect(DBGrid1, &QTableView::clicked, this, &TFPrin::DBGrid1CellClick);
     connect(btnImprimir, &QPushButton::clicked, this, &TFPrin::btnImprimirClick);
     connect(btnAjustaProc, &QPushButton::clicked, this, &TFPrin::btnAjustaProcClick);
     connect(btnCompacta, &QPushButton::clicked, this, &TFPrin::btnCompactaClick);
@@ -361,9 +365,51 @@ ImportRun& TFPrin::importacao() {
     resultado();
     return *m_importacao;
 }
-void TFPrin::btnErrosClick() {}
-void TFPrin::btnCorrigeClick() {}
-void TFPrin::checkTodosClick() {}
+
+Corrections& TFPrin::correcoes() {
+    if (!m_correcoes) {
+        m_correcoes = std::make_unique<Corrections>(m_dm, m_dm.msg, CdsLog, m_contexto.vArquivoLog,
+                                                    [this](bool mostra) { MostraCarregando(mostra); });
+    }
+    return *m_correcoes;
+}
+
+void TFPrin::primeiraLinhaDBGrid1() {
+    const QModelIndex primeira = m_modeloLog->index(0, 0);
+    if (primeira.isValid()) {
+        DBGrid1->setCurrentIndex(primeira);
+    }
+}
+
+void TFPrin::btnErrosClick() {
+    protegido([this] {
+        if (!correcoes().btnErrosClick()) {
+            return;
+        }
+        BtnConfirma->setEnabled(false);
+        PG->setTabVisible(PG->indexOf(tbCorrecao), true);
+        PG->setCurrentWidget(tbCorrecao);
+        primeiraLinhaDBGrid1();
+    });
+}
+
+void TFPrin::DBGrid1CellClick(const QModelIndex& Column) {
+    protegido([this, &Column] { correcoes().DBGrid1CellClick(Column.row(), Column.column()); });
+}
+
+void TFPrin::checkTodosClick() {
+    protegido([this] {
+        if (const std::optional<QString> legenda = correcoes().checkTodosClick(checkTodos->isChecked())) {
+            checkTodos->setText(*legenda);
+            primeiraLinhaDBGrid1();
+        }
+    });
+}
+
+void TFPrin::btnCorrigeClick() {
+    protegido([this] { correcoes().btnCorrigeClick(CheckAgrupado->isChecked()); });
+}
+
 void TFPrin::btnImprimirClick() {}
 void TFPrin::btnAjustaProcClick() {}
 

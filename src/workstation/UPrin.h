@@ -2,6 +2,7 @@
 
 #include "DialogoPasta.h"
 #include "TextoErro.h"
+#include "errorlog/StatusIcons.h"
 
 #include "database/OperatorContext.h"
 #include "database/UDMArquivos.h"
@@ -13,12 +14,15 @@
 #include <memory>
 
 class AnimacaoCarregando;
+class Corrections;
+class LogTableModel;
 class Tdm;
 class ImportRun;
 class JanelaImportacao;
 class ResultLog;
 class ProgressoPartes;
 class QCheckBox;
+class QModelIndex;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -79,6 +83,7 @@ public:
     void btnErrosClick();
     void btnCorrigeClick();
     void checkTodosClick();
+    void DBGrid1CellClick(const QModelIndex& Column);
     void btnImprimirClick();
     void btnAjustaProcClick();
     void btnCompactaClick();
@@ -91,8 +96,7 @@ public:
     // The import run behind "&Importar", made with the result log.
     ImportRun& importacao();
 
-    // Applies the error-log columns (titles, widths, the hidden date) to
-    // DBGrid1's current model.
+    // Applies the error-log columns (widths, the hidden date) to DBGrid1.
     void configuraColunasDBGrid1();
 
 protected:
@@ -182,6 +186,8 @@ private:
     // parents, and the window must see it once.
     bool primeiraEntrega(const QObject* receptor) const;
     bool cliqueCancelar();
+    Corrections& correcoes();
+    void primeiraLinhaDBGrid1();
 
     Tdm& m_dm;
     TDMArq& m_dmArq;
@@ -194,6 +200,11 @@ private:
     std::unique_ptr<JanelaImportacao> m_janelaImportacao;
     std::unique_ptr<ResultLog> m_resultado;
     std::unique_ptr<ImportRun> m_importacao;
+    // The status pictures of the error-log grid.
+    const StatusIcons IMG;
+    // The grid's view of CdsLog; it must go before the log it watches.
+    std::unique_ptr<LogTableModel> m_modeloLog;
+    std::unique_ptr<Corrections> m_correcoes;
     bool m_importando = false;       // a run is in progress
     bool m_compactando = false;      // the image recompression is running
     bool m_abrindo = false;          // inside FormShow

@@ -6,6 +6,9 @@
 #include "ColunasLog.h"
 #include "EditMinusculas.h"
 #include "ProgressoPartes.h"
+#include "errorlog/LogGridDelegate.h"
+#include "errorlog/LogTableModel.h"
+#include "errorlog/RowIndicatorHeader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -157,11 +159,21 @@ void TFPrin::criaPaginaCorrecao() {
     checkTodos->setToolTip(QStringLiteral("Marcar Todos"));
     DBGrid1 = cria<QTableView>("DBGrid1", tbCorrecao);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // One current cell, as the grid moves cell by cell; its colour is the
+    // delegate's.
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setVerticalHeader(new RowIndicatorHeader(DBGrid1));
     DBGrid1->verticalHeader()->setDefaultSectionSize(18);
+    DBGrid1->verticalHeader()->setFixedWidth(RowIndicatorHeader::kWidth);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
+    // The status column is 20 pixels wide, narrower than the style's least.
+    DBGrid1->horizontalHeader()->setMinimumSectionSize(StatusIcons::kSize + 2);
     // Until the error log is opened the grid shows its columns over no rows.
-    auto* vazio = new QStandardItemModel(0, static_cast<int>(kColunasLog.size()), DBGrid1);
-    DBGrid1->setModel(vazio);
+    m_modeloLog = std::make_unique<LogTableModel>(CdsLog);
+    DBGrid1->setModel(m_modeloLog.get());
+    DBGrid1->setItemDelegate(new LogGridDelegate(IMG, DBGrid1));
     configuraColunasDBGrid1();
 
     Panel1 = painel("Panel1", tbCorrecao);
@@ -207,7 +219,6 @@ void TFPrin::configuraColunasDBGrid1() {
     }
     for (int i = 0; i < static_cast<int>(kColunasLog.size()) && i < modelo->columnCount(); ++i) {
         const ColunaLog& coluna = kColunasLog[static_cast<std::size_t>(i)];
-        modelo->setHeaderData(i, Qt::Horizontal, coluna.titulo);
         DBGrid1->setColumnHidden(i, !coluna.visivel);
         if (coluna.largura > 0) {
             DBGrid1->setColumnWidth(i, coluna.largura);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace platform::data {
 
@@ -41,13 +42,96 @@ QString xmlText(const QString& value) {
     return out;
 }
 
+// Whether row a sorts before row b on the order's columns.
+bool rowLess(const MemoryTable::Row& a, const MemoryTable::Row& b, const std::vector<int>& columns) {
+    for (int c : columns) {
+        const int cmp = QString::compare(a[static_cast<std::size_t>(c)], b[static_cast<std::size_t>(c)]);
+        if (cmp != 0) {
+            return cmp < 0;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
+void MemoryTable::addObserver(Observer* observer) {
+    if (std::find(m_watch.observers.begin(), m_watch.observers.end(), observer) == m_watch.observers.end()) {
+        m_watch.observers.push_back(observer);
+    }
+}
+
+void MemoryTable::removeObserver(Observer* observer) {
+    m_watch.observers.erase(std::remove(m_watch.observers.begin(), m_watch.observers.end(), observer),
+                            m_watch.observers.end());
+}
+
+void MemoryTable::disableControls() {
+    ++m_watch.disabled;
+}
+
+void MemoryTable::enableControls() {
+    if (m_watch.disabled == 0 || --m_watch.disabled > 0) {
+        return;
+    }
+    const bool reset = std::exchange(m_watch.resetPending, false);
+    const int first = std::exchange(m_watch.firstChanged, -1);
+    const int last = std::exchange(m_watch.lastChanged, -1);
+    // A copy: an observer may leave while it is being told.
+    const std::vector<Observer*> observers = m_watch.observers;
+    for (Observer* o : observers) {
+        if (reset) {
+            o->tableReset();
+        } else if (first >= 0) {
+            o->rowsChanged(first, last);
+        }
+    }
+}
+
+void MemoryTable::beginReset() {
+    if (m_watch.resetDepth++ > 0 || m_watch.resetPending) {
+        return;
+    }
+    if (m_watch.disabled > 0) {
+        m_watch.resetPending = true;
+    }
+    const std::vector<Observer*> observers = m_watch.observers;
+    for (Observer* o : observers) {
+        o->tableAboutToReset();
+    }
+}
+
+void MemoryTable::endReset() {
+    if (--m_watch.resetDepth > 0 || m_watch.disabled > 0) {
+        return;
+    }
+    const std::vector<Observer*> observers = m_watch.observers;
+    for (Observer* o : observers) {
+        o->tableReset();
+    }
+}
+
+void MemoryTable::changedRow(int row) {
+    if (m_watch.disabled > 0) {
+        if (!m_watch.resetPending) {
+            m_watch.firstChanged = m_watch.firstChanged < 0 ? row : std::min(m_watch.firstChanged, row);
+            m_watch.lastChanged = std::max(m_watch.lastChanged, row);
+        }
+        return;
+    }
+    const std::vector<Observer*> observers = m_watch.observers;
+    for (Observer* o : observers) {
+        o->rowsChanged(row, row);
+    }
+}
+
 void MemoryTable::defineFields(std::vector<Field> fields) {
+    beginReset();
     close();
     m_fields = std::move(fields);
     m_indexes.clear();
     m_indexName.clear();
+    endReset();
 }
 
 int MemoryTable::fieldIndex(const QString& name) const {
@@ -68,20 +152,26 @@ int MemoryTable::requireField(const QString& name) const {
 }
 
 void MemoryTable::createDataSet() {
+    beginReset();
     m_rows.clear();
     m_open = true;
     rebuildView();
+    endReset();
 }
 
 void MemoryTable::close() {
+    beginReset();
     m_rows.clear();
     m_view.clear();
     m_open = false;
+    endReset();
 }
 
 void MemoryTable::emptyDataSet() {
+    beginReset();
     m_rows.clear();
     rebuildView();
+    endReset();
 }
 
 void MemoryTable::addIndex(const QString& name, const QString& fields) {
@@ -96,13 +186,17 @@ void MemoryTable::setIndexName(const QString& name) {
     if (!name.isEmpty() && m_indexes.find(name.toUpper()) == m_indexes.end()) {
         throw failure(QStringLiteral("Index '%1' not found").arg(name));
     }
+    beginReset();
     m_indexName = name;
     rebuildView();
+    endReset();
 }
 
 void MemoryTable::setFiltered(bool filtered) {
+    beginReset();
     m_filtered = filtered;
     rebuildView();
+    endReset();
 }
 
 void MemoryTable::append(const std::map<QString, QString>& values) {
@@ -114,8 +208,39 @@ void MemoryTable::append(const std::map<QString, QString>& values) {
         const int index = requireField(name);
         row[static_cast<std::size_t>(index)] = value.left(m_fields[static_cast<std::size_t>(index)].width);
     }
+    const int added = static_cast<int>(m_rows.size());
+    // A row the filter hides changes nothing that a view shows.
+    if (m_filtered && m_filter && !m_filter(*this, row)) {
+        m_rows.push_back(std::move(row));
+        return;
+    }
+    // Its place in the order: after every row it does not sort before, as
+    // a stable sort of all rows would put it, the newest last among equals.
+    auto position = m_view.size();
+    if (const std::vector<int>* columns = activeIndex()) {
+        const auto it = std::find_if(m_view.begin(), m_view.end(), [&](int other) {
+            return rowLess(row, m_rows[static_cast<std::size_t>(other)], *columns);
+        });
+        position = static_cast<std::size_t>(it - m_view.begin());
+    }
+    if (m_watch.disabled > 0) {
+        beginReset();
+    } else {
+        const std::vector<Observer*> observers = m_watch.observers;
+        for (Observer* o : observers) {
+            o->rowAboutToBeInserted(static_cast<int>(position));
+        }
+    }
     m_rows.push_back(std::move(row));
-    rebuildView();
+    m_view.insert(m_view.begin() + static_cast<std::ptrdiff_t>(position), added);
+    if (m_watch.disabled > 0) {
+        endReset();
+    } else {
+        const std::vector<Observer*> observers = m_watch.observers;
+        for (Observer* o : observers) {
+            o->rowInserted();
+        }
+    }
 }
 
 QString MemoryTable::value(int row, const QString& field) const {
@@ -130,6 +255,7 @@ void MemoryTable::setValue(int row, const QString& field, const QString& value) 
         value.left(m_fields[static_cast<std::size_t>(column)].width);
     // The row keeps its place until the order is chosen again, as a grid
     // being edited would expect.
+    changedRow(row);
 }
 
 void MemoryTable::rebuildView() {
@@ -139,21 +265,17 @@ void MemoryTable::rebuildView() {
             m_view.push_back(static_cast<int>(i));
         }
     }
-    const auto it = m_indexName.isEmpty() ? m_indexes.end() : m_indexes.find(m_indexName.toUpper());
-    if (it != m_indexes.end()) {
-        const std::vector<int>& columns = it->second;
+    if (const std::vector<int>* columns = activeIndex()) {
         std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-            for (int c : columns) {
-                const int cmp =
-                    QString::compare(m_rows[static_cast<std::size_t>(a)][static_cast<std::size_t>(c)],
-                                     m_rows[static_cast<std::size_t>(b)][static_cast<std::size_t>(c)]);
-                if (cmp != 0) {
-                    return cmp < 0;
-                }
-            }
-            return false;
+            return rowLess(m_rows[static_cast<std::size_t>(a)], m_rows[static_cast<std::size_t>(b)],
+                           *columns);
         });
     }
+}
+
+const std::vector<int>* MemoryTable::activeIndex() const {
+    const auto it = m_indexName.isEmpty() ? m_indexes.end() : m_indexes.find(m_indexName.toUpper());
+    return it != m_indexes.end() ? &it->second : nullptr;
 }
 
 void MemoryTable::save(QIODevice& device) const {
@@ -239,6 +361,7 @@ void MemoryTable::load(QIODevice& device) {
     }
     const auto indexes = m_indexes;
     const QString indexName = m_indexName;
+    beginReset();
     m_fields = std::move(fields);
     m_rows = std::move(rows);
     m_open = true;
@@ -252,6 +375,7 @@ void MemoryTable::load(QIODevice& device) {
     }
     m_indexName = m_indexes.count(indexName.toUpper()) ? indexName : QString();
     rebuildView();
+    endReset();
 }
 
 void MemoryTable::loadFromFile(const QString& path) {

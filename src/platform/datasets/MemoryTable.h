@@ -22,6 +22,33 @@ public:
     using Row = std::vector<QString>;
     using Filter = std::function<bool(const MemoryTable& table, const Row& row)>;
 
+    // A view of the table (a grid's model) is told of every change so that
+    // it never reads a row that has gone. Rows are positions in the current
+    // order and filter.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        // Rows, their order, the filter or the fields are about to change,
+        // and have changed: every position may now name another row.
+        virtual void tableAboutToReset() = 0;
+        virtual void tableReset() = 0;
+        // Values of the rows first..last changed; they kept their places.
+        virtual void rowsChanged(int first, int last) = 0;
+        // An appended row is about to take this place, the rows from there
+        // on moving down one; and has taken it.
+        virtual void rowAboutToBeInserted(int row) = 0;
+        virtual void rowInserted() = 0;
+    };
+
+    void addObserver(Observer* observer);
+    void removeObserver(Observer* observer);
+    // While disabled (calls nest), observers hear nothing; enabling tells
+    // them once what changed meanwhile, so a long edit costs a view one
+    // refresh instead of one per row.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_watch.disabled > 0; }
+
     // Defining fields closes the table and drops rows and orders.
     void defineFields(std::vector<Field> fields);
     const std::vector<Field>& fields() const { return m_fields; }
@@ -60,6 +87,10 @@ public:
 
 private:
     void rebuildView();
+    const std::vector<int>* activeIndex() const;
+    void beginReset();
+    void endReset();
+    void changedRow(int row);
     int requireField(const QString& name) const;
 
     std::vector<Field> m_fields;
@@ -70,6 +101,20 @@ private:
     Filter m_filter;
     bool m_filtered = false;
     bool m_open = false;
+
+    // Observers watch one table: a copy of the table starts without them.
+    struct Watch {
+        Watch() = default;
+        Watch(const Watch&) {}
+        Watch& operator=(const Watch&) { return *this; }
+        std::vector<Observer*> observers;
+        int disabled = 0;
+        int resetDepth = 0;        // nested structural changes
+        bool resetPending = false; // observers heard tableAboutToReset while disabled
+        int firstChanged = -1;     // rows changed while disabled
+        int lastChanged = -1;
+    };
+    Watch m_watch;
 };
 
 } // namespace platform::data
