@@ -157,6 +157,7 @@ void fillMain(const Installation& inst, const FixtureRequest& request, Mix& mix)
                    content});
             ++mix.blobPictures;
             mix.blobBytes += content.size();
+            mix.largestBlob = std::max(mix.largestBlob, static_cast<qint64>(content.size()));
             continue;
         }
         if (fileSlot == kPerRecord) {
@@ -186,6 +187,34 @@ void fillMain(const Installation& inst, const FixtureRequest& request, Mix& mix)
                request.backupCopy ? platform::fb::Value() : platform::fb::Value(QStringLiteral("S"))});
     t.commit();
     main.detach();
+}
+
+// Rows of earlier imports: other records (keys of exercise 1999) on screens
+// of their own, numbered by the tables' triggers. One statement, run by the
+// server.
+void fillArchive(const Installation& inst, const FixtureRequest& request) {
+    auto archive = platform::fb::Connection::attach(inst.archiveDatabase(), QStringLiteral("OPRKVR"),
+                                                    QStringLiteral("wobnul"));
+    if (!request.lookUpIndices) {
+        archive.execute(QStringLiteral("DROP INDEX ") + ArchiveSchema::imageLookupIndex().name);
+        archive.execute(QStringLiteral("DROP INDEX ") + ArchiveSchema::documentLookupIndex().name);
+    }
+    if (request.archiveRows > 0) {
+        archive.execute(
+            QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                "INSERT INTO FT_IMAGENS (INDICE_IMG, SEQ_IMG, CHAVE_KVR_IMG, MODULO_IMG, FORM_IMG, "
+                "DESCRFORM_IMG, NOME_ARQ_IMG, EXTENSAO_IMG, LOGIN_INC_IMG, DTA_INC_IMG) VALUES (0, 1, "
+                "'1|' || :I || '|1999', 'Outro', 'FrmAntigo' || MOD(:I, 40), 'Tela antiga', "
+                "'antigo_' || :I || '.jpg', 'JPG', 'CARGA', CURRENT_TIMESTAMP); "
+                "INSERT INTO FT_DOCUMENTOS (INDICE_DOC, SEQ_DOC, CHAVE_KVR_DOC, MODULO_DOC, FORM_DOC, "
+                "DESCRFORM_DOC, NOME_ARQ_DOC, EXTENSAO_DOC, LOGIN_INC_DOC, DTA_INC_DOC) VALUES (0, 1, "
+                "'1|' || :I || '|1999', 'Outro', 'FrmAntigo' || MOD(:I, 40), 'Tela antiga', "
+                "'antigo_' || :I || '.pdf', 'PDF', 'CARGA', CURRENT_TIMESTAMP); "
+                "I = I + 1; END END")
+                .arg(request.archiveRows / 2));
+    }
+    archive.detach();
 }
 
 } // namespace
@@ -264,6 +293,7 @@ Installation buildInstallation(const QString& folder, int port, const FixtureReq
     if (!made) {
         throw std::runtime_error("the archive database could not be created");
     }
+    fillArchive(inst, request);
     return inst;
 }
 

@@ -17,12 +17,13 @@ namespace bench {
 
 // What the installation holds.
 struct Mix {
-    int files = 0;        // attachment rows naming a file
-    int jpegFiles = 0;    // of them JPEG pictures
-    int pdfFiles = 0;     // of them PDF documents
-    int blobPictures = 0; // pictures held in RR_CAD_FOTOS.IMAGEM_FOT
-    qint64 fileBytes = 0; // all the files together
-    qint64 blobBytes = 0; // all the pictures in blob columns together
+    int files = 0;          // attachment rows naming a file
+    int jpegFiles = 0;      // of them JPEG pictures
+    int pdfFiles = 0;       // of them PDF documents
+    int blobPictures = 0;   // pictures held in RR_CAD_FOTOS.IMAGEM_FOT
+    qint64 fileBytes = 0;   // all the files together
+    qint64 blobBytes = 0;   // all the pictures in blob columns together
+    qint64 largestBlob = 0; // the largest picture in a blob column
     int total() const { return files + blobPictures; }
 };
 
@@ -35,6 +36,11 @@ struct FixtureRequest {
     int attachments = 2000;
     qint64 onlyBlobBytes = 0;
     bool backupCopy = true; // the company keeps a backup copy of stored files
+    // Rows already in the archive, half images and half documents, of other
+    // records than the benchmark's; with or without the look-up indices
+    // that AtualizarBanco makes.
+    int archiveRows = 0;
+    bool lookUpIndices = true;
 };
 
 struct Installation {

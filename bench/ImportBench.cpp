@@ -8,23 +8,31 @@
 //       attachments and a fresh archive, a minimal loader that does only
 //       what any importer must (read, insert one row with its metadata,
 //       commit, write the index back). Prints attachments per second of
-//       both and their ratio (aim: 0.5 or better at 2,000), the calls into
-//       the Firebird client per attachment, the time per step, and the time
-//       per attachment at each size (aim: largest/smallest at most 1.3).
+//       both and their ratio (aim: 0.8 or better at 2,000), per attachment
+//       the calls into the Firebird client and the real exchanges on the
+//       wire (both go through a counting relay, see WireRelay), the time per
+//       step, and the time per attachment at each size (aim: largest /
+//       smallest at most 1.3).
+//   bench_import archive --port P --work DIR [--sizes 1000] [--prefill 200000]
+//       The import of N attachments into an empty archive, into one that
+//       already holds that many rows, and into the same without the
+//       look-up indices of the archive schema (aim: at most 1.2 x the time
+//       per attachment of the empty archive, with the indices).
 //   bench_import log --port P --work DIR [--lines 200000]
 //       The result log's cost per appended line on the real MemoReg, with
 //       the scroll and the event pumping of the import, when the log is
 //       empty and when it holds that many lines.
-//   bench_import memory --port P --work DIR [--megabytes 300]
+//   bench_import memory --port P --work DIR [--megabytes 1024]
 //       Peak resident memory of a separate process that imports one source
-//       whose pictures in blob columns total that much (aim: at most 1.5 x
-//       the total + 100 MB).
+//       whose pictures in blob columns total that much (aim: at most 2 x the
+//       largest picture + 150 MB, whatever the total).
 //
 // The work folder takes the installations (several GB at 8,000); each is
 // removed after its run unless --keep.
 
 #include "BenchFixture.h"
 #include "MinimalLoader.h"
+#include "WireRelay.h"
 
 #include "database/OperatorContext.h"
 #include "database/UDM.h"
@@ -52,8 +60,10 @@
 
 namespace {
 
-constexpr double kImportAim = 0.5;
+constexpr double kImportAim = 0.8;
+constexpr double kImportBar = 0.75;
 constexpr double kFlatAim = 1.3;
+constexpr double kArchiveAim = 1.2;
 constexpr qint64 kMiB = 1024 * 1024;
 
 struct Options {
@@ -62,7 +72,9 @@ struct Options {
     QString work;
     QList<int> sizes = {500, 2000, 8000};
     int lines = 200000;
-    int megabytes = 300;
+    int megabytes = 1024;
+    int prefill = 200000;
+    bool sizesGiven = false;
     bool keep = false;
 };
 
@@ -95,14 +107,16 @@ public:
 struct WindowRun {
     double seconds = 0;
     quint64 calls = 0;
+    quint64 exchanges = 0;
     ImportStepTimes steps;
     int successLines = 0;
     int errors = 0;
     QStringList dialogs;
 };
 
-// "&Importar" pressed on the real window of the installation.
-WindowRun runWindowImport(const QString& root) {
+// "&Importar" pressed on the real window of the installation; the relay,
+// when given, is the one its kvr.ini points at.
+WindowRun runWindowImport(const QString& root, bench::WireRelay* relay = nullptr) {
     WindowRun run;
     Modules modules(root);
     {
@@ -111,11 +125,15 @@ WindowRun runWindowImport(const QString& root) {
         QApplication::processEvents();
         window.importacao().importacao().mede(&run.steps);
         platform::fb::resetRoundTrips();
+        if (relay) {
+            relay->reset();
+        }
         QElapsedTimer timer;
         timer.start();
         window.findChild<QPushButton*>(QStringLiteral("BtnConfirma"))->click();
         run.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         run.calls = platform::fb::roundTrips();
+        run.exchanges = relay ? relay->exchanges() : 0;
         window.importacao().importacao().mede(nullptr);
         run.successLines = window.resultado().vQtdSucesso;
         run.errors = window.resultado().vQtdErro;
@@ -130,6 +148,7 @@ struct SizeResult {
     WindowRun ours;
     double minimalSeconds = 0;
     quint64 minimalCalls = 0;
+    quint64 minimalExchanges = 0;
     double oursPerSecond() const { return n / ours.seconds; }
     double minimalPerSecond() const { return n / minimalSeconds; }
     double oursMsEach() const { return 1000.0 * ours.seconds / n; }
@@ -149,46 +168,67 @@ void printSteps(const SizeResult& r) {
                  each(rest)));
 }
 
+// Builds an installation behind the relay and tells what it holds.
+bench::Installation buildDescribed(const QString& folder, const bench::WireRelay& relay,
+                                   const bench::FixtureRequest& request) {
+    QElapsedTimer building;
+    building.start();
+    const bench::Installation inst = bench::buildInstallation(folder, relay.port(), request);
+    say(QStringLiteral("N = %1: %2 JPEG files, %3 PDF files (%4 MB), %5 pictures in blob columns (%6 MB), "
+                       "%7 rows already in the archive; built in %8 s")
+            .arg(inst.mix.total())
+            .arg(inst.mix.jpegFiles)
+            .arg(inst.mix.pdfFiles)
+            .arg(fixed(static_cast<double>(inst.mix.fileBytes) / kMiB, 0))
+            .arg(inst.mix.blobPictures)
+            .arg(fixed(static_cast<double>(inst.mix.blobBytes) / kMiB, 0))
+            .arg(request.archiveRows)
+            .arg(fixed(static_cast<double>(building.elapsed()) / 1000.0)));
+    return inst;
+}
+
+// The window's import of the installation; nothing when it did not store
+// every attachment.
+std::optional<WindowRun> importEverything(const bench::Installation& inst, bench::WireRelay& relay) {
+    WindowRun run = runWindowImport(inst.root, &relay);
+    const int n = inst.mix.total();
+    // Two success lines (child and parent) for every stored attachment.
+    if (run.successLines != 2 * n || run.errors != 0 || !run.dialogs.isEmpty()) {
+        say(QStringLiteral("  the import did not store everything: %1 success lines, %2 errors, dialogs: %3")
+                .arg(run.successLines)
+                .arg(run.errors)
+                .arg(run.dialogs.join(QStringLiteral(" | "))));
+        return std::nullopt;
+    }
+    say(QStringLiteral("  import run (window):  %1 s, %2 attachments/s, %3 ms each; per attachment %4 client "
+                       "calls, %5 exchanges on the wire")
+            .arg(fixed(run.seconds, 2), fixed(n / run.seconds), fixed(1000.0 * run.seconds / n, 2),
+                 fixed(static_cast<double>(run.calls) / n), fixed(static_cast<double>(run.exchanges) / n)));
+    return run;
+}
+
 int importBench(const Options& o) {
     std::vector<SizeResult> results;
+    bench::WireRelay relay(o.port);
     for (const int n : o.sizes) {
         const QString folder = o.work + QStringLiteral("/import-%1").arg(n);
-        QElapsedTimer building;
-        building.start();
         bench::FixtureRequest request;
         request.attachments = n;
-        const bench::Installation inst = bench::buildInstallation(folder, o.port, request);
-        say(QStringLiteral(
-                "N = %1: %2 JPEG files, %3 PDF files (%4 MB), %5 pictures in blob columns (%6 MB); "
-                "built in %7 s")
-                .arg(n)
-                .arg(inst.mix.jpegFiles)
-                .arg(inst.mix.pdfFiles)
-                .arg(fixed(static_cast<double>(inst.mix.fileBytes) / kMiB, 0))
-                .arg(inst.mix.blobPictures)
-                .arg(fixed(static_cast<double>(inst.mix.blobBytes) / kMiB, 0))
-                .arg(fixed(static_cast<double>(building.elapsed()) / 1000.0)));
+        const bench::Installation inst = buildDescribed(folder, relay, request);
 
         SizeResult r;
         r.n = inst.mix.total();
-        r.ours = runWindowImport(inst.root);
-        // Two success lines (child and parent) for every stored attachment.
-        if (r.ours.successLines != 2 * r.n || r.ours.errors != 0 || !r.ours.dialogs.isEmpty()) {
-            say(QStringLiteral(
-                    "  the import did not store everything: %1 success lines, %2 errors, dialogs: %3")
-                    .arg(r.ours.successLines)
-                    .arg(r.ours.errors)
-                    .arg(r.ours.dialogs.join(QStringLiteral(" | "))));
+        const std::optional<WindowRun> ours = importEverything(inst, relay);
+        if (!ours) {
             return 1;
         }
-        say(QStringLiteral("  import run (window):  %1 s, %2 attachments/s, %3 ms each, %4 client calls each")
-                .arg(fixed(r.ours.seconds, 2), fixed(r.oursPerSecond()), fixed(r.oursMsEach(), 2),
-                     fixed(static_cast<double>(r.ours.calls) / r.n)));
+        r.ours = *ours;
         printSteps(r);
 
         bench::resetMainDatabase(inst);
         const QString archive = bench::createEmptyArchive(inst, QStringLiteral("KVRARQUIVOS_MIN.FDB"));
         platform::fb::resetRoundTrips();
+        relay.reset();
         QElapsedTimer timer;
         timer.start();
         const bench::MinimalLoad load = bench::runMinimalLoader(
@@ -196,14 +236,18 @@ int importBench(const Options& o) {
             {QStringLiteral("AG_CADSS"), QStringLiteral("LI_MOBIL"), QStringLiteral("RR_CAD_RURAL")});
         r.minimalSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         r.minimalCalls = platform::fb::roundTrips();
+        r.minimalExchanges = relay.exchanges();
         if (load.stored != r.n) {
             say(QStringLiteral("  the minimal loader stored %1 of %2").arg(load.stored).arg(r.n));
             return 1;
         }
-        say(QStringLiteral("  minimal loader:       %1 s, %2 attachments/s, %3 ms each, %4 client calls each")
+        say(QStringLiteral(
+                "  minimal loader:       %1 s, %2 attachments/s, %3 ms each; per attachment %4 client "
+                "calls, %5 exchanges on the wire")
                 .arg(fixed(r.minimalSeconds, 2), fixed(r.minimalPerSecond()),
                      fixed(1000.0 * r.minimalSeconds / r.n, 2),
-                     fixed(static_cast<double>(r.minimalCalls) / r.n)));
+                     fixed(static_cast<double>(r.minimalCalls) / r.n),
+                     fixed(static_cast<double>(r.minimalExchanges) / r.n)));
         say(QStringLiteral("  ratio (import / minimal attachments per second): %1")
                 .arg(fixed(r.oursPerSecond() / r.minimalPerSecond(), 2)));
         results.push_back(r);
@@ -223,14 +267,20 @@ int importBench(const Options& o) {
     const double ratio = main.oursPerSecond() / main.minimalPerSecond();
     say(QString());
     say(QStringLiteral("Import throughput, N = %1:").arg(main.n));
-    say(QStringLiteral(
-            "  import run %1 attachments/s, minimal loader %2 attachments/s, ratio %3 (aim >= %4: %5)")
+    say(QStringLiteral("  import run %1 attachments/s, minimal loader %2 attachments/s, ratio %3 (aim >= %4: "
+                       "%5; bar %6: %7)")
             .arg(fixed(main.oursPerSecond()), fixed(main.minimalPerSecond()), fixed(ratio, 2),
-                 fixed(kImportAim, 1),
-                 ratio >= kImportAim ? QStringLiteral("met") : QStringLiteral("MISSED")));
-    say(QStringLiteral("  database round trips (client calls) per attachment: import %1, minimal loader %2")
+                 fixed(kImportAim, 2), ratio >= kImportAim ? QStringLiteral("met") : QStringLiteral("MISSED"),
+                 fixed(kImportBar, 2),
+                 ratio >= kImportBar ? QStringLiteral("met") : QStringLiteral("MISSED")));
+    // Calls into the client may stay on this side of the wire (deferred or
+    // served from the fetch buffer); the relay counts the real exchanges.
+    say(QStringLiteral("  per attachment: client calls import %1, minimal loader %2; exchanges on the wire "
+                       "import %3, minimal loader %4")
             .arg(fixed(static_cast<double>(main.ours.calls) / main.n),
-                 fixed(static_cast<double>(main.minimalCalls) / main.n)));
+                 fixed(static_cast<double>(main.minimalCalls) / main.n),
+                 fixed(static_cast<double>(main.ours.exchanges) / main.n),
+                 fixed(static_cast<double>(main.minimalExchanges) / main.n)));
     printSteps(main);
     if (results.size() > 1) {
         double least = 1e300;
@@ -249,6 +299,50 @@ int importBench(const Options& o) {
                 .arg(fixed(most / least, 2), fixed(kFlatAim, 1),
                      most / least <= kFlatAim ? QStringLiteral("met") : QStringLiteral("MISSED")));
     }
+    return 0;
+}
+
+int archiveBench(const Options& o) {
+    bench::WireRelay relay(o.port);
+    const int n = o.sizesGiven ? o.sizes.value(0) : 1000;
+    struct Archive {
+        const char* what;
+        int rows;
+        bool indices;
+        double msEach = 0;
+    };
+    std::array<Archive, 3> archives = {
+        Archive{"empty archive", 0, true}, Archive{"pre-filled archive", o.prefill, true},
+        Archive{"pre-filled archive without the look-up indices", o.prefill, false}};
+    for (Archive& a : archives) {
+        const QString folder = o.work + QStringLiteral("/archive");
+        bench::FixtureRequest request;
+        request.attachments = n;
+        request.archiveRows = a.rows;
+        request.lookUpIndices = a.indices;
+        say(QString::fromLatin1(a.what) + QLatin1Char(':'));
+        const bench::Installation inst = buildDescribed(folder, relay, request);
+        const std::optional<WindowRun> run = importEverything(inst, relay);
+        if (!run) {
+            return 1;
+        }
+        a.msEach = 1000.0 * run->seconds / inst.mix.total();
+        if (!o.keep) {
+            QDir(folder).removeRecursively();
+        }
+    }
+    const double ratio = archives[1].msEach / archives[0].msEach;
+    say(QString());
+    say(QStringLiteral(
+            "Archive size, time per attachment of the import run (N = %1): empty %2 ms, %3 rows %4 ms, "
+            "%3 rows without the look-up indices %5 ms")
+            .arg(n)
+            .arg(fixed(archives[0].msEach, 2))
+            .arg(o.prefill)
+            .arg(fixed(archives[1].msEach, 2), fixed(archives[2].msEach, 2)));
+    say(QStringLiteral("  pre-filled / empty: %1 (aim <= %2: %3)")
+            .arg(fixed(ratio, 2), fixed(kArchiveAim, 1),
+                 ratio <= kArchiveAim ? QStringLiteral("met") : QStringLiteral("MISSED")));
     return 0;
 }
 
@@ -377,12 +471,13 @@ int memoryBench(const Options& o) {
     const double total = static_cast<double>(inst.mix.blobBytes) / kMiB;
     const double peak = static_cast<double>(values[QStringLiteral("peak_kib")]) / 1024.0;
     const double before = static_cast<double>(values[QStringLiteral("rss_before_kib")]) / 1024.0;
-    const double aim = 1.5 * total + 100.0;
+    const double largest = static_cast<double>(inst.mix.largestBlob) / kMiB;
+    const double aim = 2.0 * largest + 150.0;
     say(QStringLiteral(
-            "Memory: one source with %1 pictures in blob columns totalling %2 MB: peak resident %3 MB "
-            "(%4 MB before the run), %5 x the total (aim <= %6 MB: %7)")
+            "Memory: one source with %1 pictures in blob columns totalling %2 MB, the largest %3 MB: peak "
+            "resident %4 MB (%5 MB before the run) (aim <= 2 x the largest + 150 MB = %6 MB: %7)")
             .arg(inst.mix.blobPictures)
-            .arg(fixed(total), fixed(peak), fixed(before), fixed(peak / total, 2), fixed(aim, 0),
+            .arg(fixed(total), fixed(largest, 2), fixed(peak), fixed(before), fixed(aim, 0),
                  peak <= aim ? QStringLiteral("met") : QStringLiteral("MISSED")));
     return 0;
 }
@@ -404,12 +499,16 @@ std::optional<Options> parse(const QStringList& args) {
             ++i;
         } else if (a == QStringLiteral("--sizes")) {
             o.sizes.clear();
+            o.sizesGiven = true;
             for (const QString& s : next.split(QLatin1Char(','))) {
                 o.sizes.append(s.toInt());
             }
             ++i;
         } else if (a == QStringLiteral("--lines")) {
             o.lines = next.toInt();
+            ++i;
+        } else if (a == QStringLiteral("--prefill")) {
+            o.prefill = next.toInt();
             ++i;
         } else if (a == QStringLiteral("--megabytes")) {
             o.megabytes = next.toInt();
@@ -435,14 +534,18 @@ int main(int argc, char* argv[]) {
     const std::optional<Options> options = parse(QApplication::arguments());
     const bool needsServer = options && options->command != QStringLiteral("memory-child");
     if (!options || (needsServer && (options->port <= 0 || options->work.isEmpty()))) {
-        std::fprintf(stderr, "usage: bench_import import|log|memory --port PORT --work DIR [--sizes N,N,...] "
-                             "[--lines N] [--megabytes N] [--keep]\n");
+        std::fprintf(stderr,
+                     "usage: bench_import import|archive|log|memory --port PORT --work DIR [--sizes N,N,...] "
+                     "[--lines N] [--megabytes N] [--prefill N] [--keep]\n");
         return 2;
     }
     try {
         const Options& o = *options;
         if (o.command == QStringLiteral("import")) {
             return importBench(o);
+        }
+        if (o.command == QStringLiteral("archive")) {
+            return archiveBench(o);
         }
         if (o.command == QStringLiteral("log")) {
             return logBench(o);

@@ -127,4 +127,14 @@ QString imageCompressedColumn() {
     return QStringLiteral("ALTER TABLE FT_IMAGENS ADD COMPACTA_IMG VC1; ");
 }
 
+Index imageLookupIndex() {
+    return {QStringLiteral("IX_FT_IMAGENS_CHAVE_FORM"),
+            QStringLiteral("CREATE INDEX IX_FT_IMAGENS_CHAVE_FORM ON FT_IMAGENS (CHAVE_KVR_IMG, FORM_IMG)")};
+}
+Index documentLookupIndex() {
+    return {QStringLiteral("IX_FT_DOCUMENTOS_CHAVE_FORM"),
+            QStringLiteral(
+                "CREATE INDEX IX_FT_DOCUMENTOS_CHAVE_FORM ON FT_DOCUMENTOS (CHAVE_KVR_DOC, FORM_DOC)")};
+}
+
 } // namespace ArchiveSchema

@@ -26,4 +26,14 @@ QStringList companyTable();
 QString documentCompressedColumn();
 QString imageCompressedColumn();
 
+// Indices on the parent key text and the screen name: the look-up of a new
+// group's index filters on both, and without them it reads the whole table,
+// so that every stored attachment costs more than the one before.
+struct Index {
+    QString name;
+    QString statement;
+};
+Index imageLookupIndex();
+Index documentLookupIndex();
+
 } // namespace ArchiveSchema

@@ -345,6 +345,11 @@ bool TDMArq::AtualizarBanco() {
     if (!FieldExist(QStringLiteral("FT_IMAGENS"), QStringLiteral("COMPACTA_IMG"))) {
         ExecSQLArq(ArchiveSchema::imageCompressedColumn());
     }
+    for (const auto& index : {ArchiveSchema::imageLookupIndex(), ArchiveSchema::documentLookupIndex()}) {
+        if (!IndexExist(index.name)) {
+            ExecSQLArq(index.statement);
+        }
+    }
     return true;
 }
 
@@ -368,27 +373,38 @@ bool TDMArq::TableExist(const QString& ATableName) {
     return found;
 }
 
-bool TDMArq::DomainExist(const QString& nome) {
+namespace {
+
+// Whether a catalogue query finds the object's name; an error counts as not
+// found.
+bool achaNome(platform::SqlConnection& conexao, const QString& sql) {
     try {
-        const auto rows = ConARQ.select(
-            QStringLiteral("select rdb$field_name as Nome from rdb$fields where rdb$field_name = ") +
-            quotedLiteral(nome));
+        const auto rows = conexao.select(sql);
         return !rows.isEmpty() && !RemoveEspacos(rows.first()[QStringLiteral("NOME")].toString()).isEmpty();
     } catch (const std::exception&) {
         return false;
     }
 }
 
+} // namespace
+
+bool TDMArq::DomainExist(const QString& nome) {
+    return achaNome(ConARQ,
+                    QStringLiteral("select rdb$field_name as Nome from rdb$fields where rdb$field_name = ") +
+                        quotedLiteral(nome));
+}
+
+bool TDMArq::IndexExist(const QString& nome) {
+    return achaNome(ConARQ,
+                    QStringLiteral("select rdb$index_name as Nome from rdb$indices where rdb$index_name = ") +
+                        quotedLiteral(nome));
+}
+
 bool TDMArq::FieldExist(const QString& tabela, const QString& campo) {
-    try {
-        const auto rows = ConARQ.select(QStringLiteral("SELECT   RDB$RELATION_NAME AS NOME FROM   "
-                                                       "RDB$RELATION_FIELDS WHERE   RDB$RELATION_NAME = ") +
-                                        quotedLiteral(tabela) + QStringLiteral(" ") +
-                                        QStringLiteral("  AND RDB$FIELD_NAME = ") + quotedLiteral(campo));
-        return !rows.isEmpty() && !RemoveEspacos(rows.first()[QStringLiteral("NOME")].toString()).isEmpty();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return achaNome(ConARQ, QStringLiteral("SELECT   RDB$RELATION_NAME AS NOME FROM   "
+                                           "RDB$RELATION_FIELDS WHERE   RDB$RELATION_NAME = ") +
+                                quotedLiteral(tabela) + QStringLiteral(" ") +
+                                QStringLiteral("  AND RDB$FIELD_NAME = ") + quotedLiteral(campo));
 }
 
 bool TDMArq::CriouBancoImagem() {

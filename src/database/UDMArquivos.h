@@ -78,6 +78,7 @@ private:
     void openChain(platform::data::ChangeBuffer& buffer, const QString& commandText);
     int applyChain(platform::data::ChangeBuffer& buffer);
     bool DomainExist(const QString& nome);
+    bool IndexExist(const QString& nome);
     bool FieldExist(const QString& tabela, const QString& campo);
     Tdm& dados() const;
     const OperatorContext& contexto() const;

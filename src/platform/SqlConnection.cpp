@@ -127,12 +127,16 @@ auto SqlConnection::withReconnect(Run&& run) -> decltype(run()) {
     return run();
 }
 
-qint64 SqlConnection::execute(const QString& sql, const fb::Params& params) {
+void SqlConnection::execute(const QString& sql, const fb::Params& params) {
     if (m_executeObserver) {
         m_executeObserver(sql);
     }
-    return withReconnect([&] {
-        return inTransaction() ? m_transaction->execute(sql, params) : m_connection.execute(sql, params);
+    withReconnect([&] {
+        if (inTransaction()) {
+            m_transaction->execute(sql, params);
+        } else {
+            m_connection.execute(sql, params);
+        }
     });
 }
 

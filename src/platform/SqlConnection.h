@@ -54,7 +54,7 @@ public:
 
     // Connects first when needed; outside a transaction the statement
     // commits by itself.
-    qint64 execute(const QString& sql, const fb::Params& params = {});
+    void execute(const QString& sql, const fb::Params& params = {});
     fb::RowSet select(const QString& sql, const fb::Params& params = {});
 
     // The active transaction (started here or by a caller), or a new one

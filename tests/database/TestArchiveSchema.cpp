@@ -112,6 +112,55 @@ TEST(ArchiveSchema, UpgradeOfAnEmptyDatabaseBuildsEverythingAndASecondRunChanges
     EXPECT_EQ(columnsOf(db, QStringLiteral("FT_IMAGENS")), kImageColumns);
 }
 
+TEST(ArchiveSchema, TheLookUpIndicesAreMadeOnceAndComeBackWhenDropped) {
+    ProductEnvironment env; // the archive made through CreateDataBase
+    auto& db = env.archive();
+    struct Case {
+        QString index;
+        QString table;
+        QStringList columns;
+    };
+    const Case cases[] = {
+        {QStringLiteral("IX_FT_IMAGENS_CHAVE_FORM"),
+         QStringLiteral("FT_IMAGENS"),
+         {QStringLiteral("CHAVE_KVR_IMG"), QStringLiteral("FORM_IMG")}},
+        {QStringLiteral("IX_FT_DOCUMENTOS_CHAVE_FORM"),
+         QStringLiteral("FT_DOCUMENTOS"),
+         {QStringLiteral("CHAVE_KVR_DOC"), QStringLiteral("FORM_DOC")}},
+    };
+    // The indices of a table that begin with the key text column.
+    const auto lookUpIndices = [&](const Case& c) {
+        return names(db,
+                     QStringLiteral("SELECT I.RDB$INDEX_NAME FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S "
+                                    "ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = "
+                                    "'%1' AND S.RDB$FIELD_POSITION = 0 AND S.RDB$FIELD_NAME = '%2'")
+                         .arg(c.table, c.columns.first()));
+    };
+    const auto segments = [&](const Case& c) {
+        return names(db,
+                     QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = "
+                                    "'%1' ORDER BY RDB$FIELD_POSITION")
+                         .arg(c.index));
+    };
+    for (int run = 0; run < 2; ++run) {
+        if (run > 0) {
+            EXPECT_TRUE(env.dmArq.AtualizarBanco());
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.index.toStdString() + " after run " + std::to_string(run + 1));
+            EXPECT_EQ(lookUpIndices(c), QStringList{c.index});
+            EXPECT_EQ(segments(c), c.columns);
+        }
+    }
+
+    // Unlike a table's blocks, each index has an existence test of its own.
+    db.execute(QStringLiteral("DROP INDEX IX_FT_IMAGENS_CHAVE_FORM"));
+    env.dmArq.ConARQ.close();
+    EXPECT_TRUE(env.dmArq.AtualizarBanco());
+    EXPECT_EQ(lookUpIndices(cases[0]), QStringList{cases[0].index});
+    EXPECT_EQ(lookUpIndices(cases[1]), QStringList{cases[1].index});
+}
+
 TEST(ArchiveSchema, AnOldImagesTableGainsTheLaterColumnsInOrder) {
     ProductEnvironment env(withoutArchive());
     createEmptyArchive(env);

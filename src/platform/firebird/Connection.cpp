@@ -3,6 +3,7 @@
 #include "platform/firebird/State.h"
 #include "platform/firebird/Transaction.h"
 
+#include <optional>
 #include <utility>
 
 namespace platform::fb {
@@ -90,14 +91,42 @@ void Connection::detach() {
         m_state->detach();
 }
 
-qint64 Connection::execute(const QString& sql, const Params& params) {
+void Connection::execute(const QString& sql, const Params& params) {
     Transaction transaction(*this);
-    const qint64 affected = transaction.execute(sql, params);
+    transaction.execute(sql, params);
+    transaction.commit();
+}
+
+qint64 Connection::executeCounted(const QString& sql, const Params& params) {
+    Transaction transaction(*this);
+    const qint64 affected = transaction.executeCounted(sql, params);
     transaction.commit();
     return affected;
 }
 
 RowSet Connection::select(const QString& sql, const Params& params) {
+    std::shared_ptr<detail::StatementState> statement;
+    // The monitoring tables show a snapshot taken once per transaction: in
+    // the kept transaction they would never change.
+    const bool monitoring = sql.contains(QLatin1String("MON$"), Qt::CaseInsensitive);
+    try {
+        std::optional<RowSet> rows = detail::guard([&] {
+            if (!m_state)
+                throw FbError::client(QStringLiteral("The connection to the database is closed"));
+            if (monitoring)
+                return std::optional<RowSet>();
+            detail::TransactionState& reading = m_state->readingTransaction();
+            statement = detail::cachedStatement(reading, sql);
+            if (statement->type != isc_info_sql_stmt_select)
+                return std::optional<RowSet>();
+            return std::optional<RowSet>(detail::selectRows(statement, reading, params, BlobFetch::Deferred));
+        });
+        if (rows)
+            return std::move(*rows);
+    } catch (const FbError& error) {
+        if (!statement || !error.hasCode(isc_read_only_trans))
+            throw;
+    }
     Transaction transaction(*this);
     RowSet rows = transaction.select(sql, params);
     transaction.commit();

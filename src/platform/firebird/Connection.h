@@ -46,7 +46,17 @@ public:
 
     // Statements that commit by themselves: each runs in a transaction of
     // its own that is committed when it succeeds and rolled back when not.
-    qint64 execute(const QString& sql, const Params& params = {});
+    void execute(const QString& sql, const Params& params = {});
+    qint64 executeCounted(const QString& sql, const Params& params = {});
+    // A select that stands alone runs in the connection's kept read-only,
+    // read-committed transaction: it sees every row committed before it
+    // starts, as a transaction of its own would. A statement that may write
+    // (a procedure, RETURNING, a select for update, or one the kept
+    // transaction refuses as an update) runs in its own transaction that
+    // commits, and so does one that reads the monitoring tables (MON$),
+    // whose snapshot is taken once per transaction.
+    // In the kept transaction, binary blobs come deferred (see BlobFetch):
+    // their content is read when asked for, while the connection lasts.
     RowSet select(const QString& sql, const Params& params = {});
 
 private:

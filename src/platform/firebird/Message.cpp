@@ -222,6 +222,20 @@ Slot slotFor(const Value& value, qsizetype index, unsigned describedType, unsign
     return Slot{true, describedType, 0, 0, 0, false, {}};
 }
 
+// A binary blob's content, read from its transaction at each request.
+class DeferredBlob : public BlobSource {
+public:
+    DeferredBlob(std::shared_ptr<TransactionState> transaction, BlobId id)
+        : m_transaction(std::move(transaction)), m_id(id) {}
+    QByteArray read() const override {
+        return guard([&] { return readBlob(*m_transaction, m_id); });
+    }
+
+private:
+    std::shared_ptr<TransactionState> m_transaction;
+    BlobId m_id;
+};
+
 } // namespace
 
 InputMessage buildInput(const StatementState& statement, TransactionState& transaction,
@@ -305,7 +319,7 @@ void describeOutput(StatementState& statement) {
 }
 
 QList<Value> decodeRow(const StatementState& statement, const unsigned char* buffer,
-                       TransactionState& transaction, bool readBlobContent) {
+                       TransactionState& transaction, BlobFetch blobs) {
     QList<Value> values;
     values.reserve(static_cast<qsizetype>(statement.fields.size()));
     for (std::size_t i = 0; i < statement.fields.size(); ++i) {
@@ -354,8 +368,11 @@ QList<Value> decodeRow(const StatementState& statement, const unsigned char* buf
             break;
         case SQL_BLOB: {
             const BlobId id = fromQuad(load<ISC_QUAD>(at));
-            if (!readBlobContent) {
+            if (blobs == BlobFetch::Id) {
                 values.append(Value(id));
+            } else if (blobs == BlobFetch::Deferred && field.subType != isc_blob_text) {
+                values.append(
+                    Value::deferred(std::make_shared<DeferredBlob>(transaction.shared_from_this(), id)));
             } else {
                 const QByteArray content = readBlob(transaction, id);
                 if (field.subType == isc_blob_text)

@@ -22,9 +22,8 @@ InputMessage buildInput(const StatementState& statement, TransactionState& trans
 // Describes an output message: where each column lies and what it is.
 void describeOutput(StatementState& statement);
 
-// One row buffer as values. Blobs are read whole through the transaction
-// when readBlobContent is set, else given as ids.
+// One row buffer as values, blobs as BlobFetch says.
 QList<Value> decodeRow(const StatementState& statement, const unsigned char* buffer,
-                       TransactionState& transaction, bool readBlobContent);
+                       TransactionState& transaction, BlobFetch blobs);
 
 } // namespace platform::fb::detail

@@ -99,6 +99,12 @@ Firebird::IAttachment* AttachmentState::require() const {
     return attachment;
 }
 
+TransactionState& AttachmentState::readingTransaction() {
+    if (!reading || !reading->active())
+        reading = startTransaction(*this, true);
+    return *reading;
+}
+
 void AttachmentState::detach() {
     if (!attachment)
         return;
@@ -108,6 +114,9 @@ void AttachmentState::detach() {
             transaction->rollbackQuietly();
     }
     transactions.clear();
+    // Both hold this state: letting them go here is what ends it.
+    reading.reset();
+    statements.clear();
     Firebird::IAttachment* ending = std::exchange(attachment, nullptr);
     Status status;
     countRoundTrip();
@@ -189,6 +198,11 @@ Firebird::IStatement* StatementState::require() const {
         throw FbError::client(QStringLiteral("The statement has been freed"));
     attachment->require();
     return statement;
+}
+
+bool StatementState::busy() const {
+    const std::shared_ptr<CursorState> open = cursor.lock();
+    return open && open->resultSet;
 }
 
 void StatementState::freeQuietly() noexcept {

@@ -9,10 +9,12 @@
 
 #include "platform/firebird/Api.h"
 #include "platform/firebird/Row.h"
+#include "platform/firebird/Statement.h"
 #include "platform/firebird/Value.h"
 
 #include <QByteArrayView>
 
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -21,11 +23,38 @@ class QIODevice;
 namespace platform::fb::detail {
 
 struct TransactionState;
+struct StatementState;
 struct CursorState;
 
-struct AttachmentState {
+// The statements an attachment prepared, by their WIN1252 text, so that a
+// text run again is not prepared again. Texts that carry literal values are
+// seldom repeated, so the cache is bounded and the least recently used
+// statement goes first. A statement with an open cursor is not handed out
+// twice.
+class StatementCache {
+public:
+    static constexpr std::size_t kCapacity = 64;
+
+    std::shared_ptr<StatementState> find(const QByteArray& text);
+    void keep(const QByteArray& text, std::shared_ptr<StatementState> statement);
+    // Frees every statement; cached statements also hold locks on the
+    // objects they use, which a change of the schema must not meet.
+    void clear() noexcept;
+    std::size_t size() const { return m_entries.size(); }
+
+private:
+    std::list<std::pair<QByteArray, std::shared_ptr<StatementState>>> m_entries; // most recent first
+};
+
+struct AttachmentState : std::enable_shared_from_this<AttachmentState> {
     Firebird::IAttachment* attachment = nullptr;
     std::vector<std::weak_ptr<TransactionState>> transactions;
+    StatementCache statements;
+    // The read-only, read-committed transaction that stand-alone selects
+    // share: it sees every committed row, holds back no garbage collection
+    // and saves each select a start and a commit. It ends with the
+    // attachment.
+    std::shared_ptr<TransactionState> reading;
 
     AttachmentState() = default;
     AttachmentState(const AttachmentState&) = delete;
@@ -33,11 +62,17 @@ struct AttachmentState {
     ~AttachmentState() { detachQuietly(); }
 
     Firebird::IAttachment* require() const;
-    // Rolls back what is still open, then detaches. The attachment is gone
-    // afterwards even when the detach failed.
+    // The kept reading transaction, started when none is active.
+    TransactionState& readingTransaction();
+    // Rolls back what is still open, frees the cached statements, then
+    // detaches. The attachment is gone afterwards even when the detach
+    // failed.
     void detach();
     void detachQuietly() noexcept;
 };
+
+// A transaction with read committed, record version, wait.
+std::shared_ptr<TransactionState> startTransaction(AttachmentState& attachment, bool readOnly);
 
 struct TransactionState : std::enable_shared_from_this<TransactionState> {
     std::shared_ptr<AttachmentState> attachment;
@@ -77,7 +112,9 @@ struct StatementState {
     std::vector<Field> fields;
     unsigned outputLength = 0;
     unsigned inputCount = 0;
+    unsigned type = 0; // isc_info_sql_stmt_*
     bool hasCursor = false;
+    std::weak_ptr<CursorState> cursor; // the last one opened
 
     StatementState() = default;
     StatementState(const StatementState&) = delete;
@@ -85,15 +122,37 @@ struct StatementState {
     ~StatementState() { freeQuietly(); }
 
     Firebird::IStatement* require() const;
+    // A cursor of this statement is still open: it cannot run again now.
+    bool busy() const;
     void freeQuietly() noexcept;
 };
+
+// Prepares sql within the transaction, a statement of its own.
+std::shared_ptr<StatementState> prepare(TransactionState& transaction, const QString& sql);
+// The attachment's cached statement of that text, prepared when there is
+// none free. Schema statements are not kept, and running one empties the
+// cache first.
+std::shared_ptr<StatementState> cachedStatement(TransactionState& transaction, const QString& sql);
+
+// Runs a statement that gives no cursor; the affected-row count is asked of
+// the server only by affectedRows().
+void run(StatementState& statement, TransactionState& transaction, const Params& params);
+qint64 affectedRows(StatementState& statement);
+// Every row of a select (or the single row of RETURNING or EXECUTE
+// PROCEDURE), with blob contents.
+RowSet selectRows(const std::shared_ptr<StatementState>& statement, TransactionState& transaction,
+                  const Params& params, BlobFetch blobs = BlobFetch::Content);
+// The next row into row; false, with the cursor closed, after the last one.
+bool fetch(CursorState& cursor, Row& row);
+std::shared_ptr<CursorState> openCursor(const std::shared_ptr<StatementState>& statement,
+                                        TransactionState& transaction, const Params& params, BlobFetch blobs);
 
 struct CursorState {
     std::shared_ptr<StatementState> statement;
     std::shared_ptr<TransactionState> transaction;
     Firebird::IResultSet* resultSet = nullptr;
     std::vector<unsigned char> buffer;
-    bool readBlobContent = true;
+    BlobFetch blobs = BlobFetch::Content;
 
     CursorState() = default;
     CursorState(const CursorState&) = delete;

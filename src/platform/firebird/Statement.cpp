@@ -68,29 +68,7 @@ void Cursor::close() {
 }
 
 bool Cursor::next() {
-    return detail::guard([&] {
-        if (!m_state)
-            return false;
-        detail::CursorState& state = *m_state;
-        if (!state.resultSet) {
-            // Closed at the end of its rows or by the caller; but a cursor
-            // that its transaction's end closed still had rows to give.
-            if (!state.transaction->active())
-                throw FbError::client(QStringLiteral("The cursor's transaction has already ended"));
-            return false;
-        }
-        detail::Status status;
-        detail::countRoundTrip();
-        const int result = state.resultSet->fetchNext(status.throwing(), state.buffer.data());
-        if (result == Firebird::IStatus::RESULT_NO_DATA) {
-            close();
-            m_row = Row();
-            return false;
-        }
-        m_row = Row(state.statement->columns, detail::decodeRow(*state.statement, state.buffer.data(),
-                                                                *state.transaction, state.readBlobContent));
-        return true;
-    });
+    return detail::guard([&] { return m_state && detail::fetch(*m_state, m_row); });
 }
 
 RowSet Cursor::fetchAll() {
@@ -103,36 +81,7 @@ RowSet Cursor::fetchAll() {
 // ---- Statement
 
 Statement::Statement(Transaction& transaction, const QString& sql) {
-    detail::guard([&] {
-        detail::TransactionState& tx = TransactionAccess::state(transaction);
-        Firebird::ITransaction* tra = tx.require();
-        Firebird::IAttachment* attachment = tx.attachment->require();
-        const QByteArray text = detail::toWire(sql, QStringLiteral("The statement"));
-        detail::Status status;
-        auto state = std::make_shared<detail::StatementState>();
-        state->attachment = tx.attachment;
-        detail::countRoundTrip();
-        state->statement =
-            attachment->prepare(status.throwing(), tra, static_cast<unsigned>(text.size()), text.constData(),
-                                SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-        switch (state->statement->getType(status.throwing())) {
-        case isc_info_sql_stmt_start_trans:
-        case isc_info_sql_stmt_commit:
-        case isc_info_sql_stmt_rollback:
-            // They would end or replace a transaction behind its guard.
-            throw FbError::client(
-                QStringLiteral("Transactions are started and ended through Transaction, not SQL"));
-        default:
-            break;
-        }
-        state->hasCursor =
-            (state->statement->getFlags(status.throwing()) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
-        state->input.reset(state->statement->getInputMetadata(status.throwing()));
-        state->inputCount = state->input->getCount(status.throwing());
-        state->output.reset(state->statement->getOutputMetadata(status.throwing()));
-        detail::describeOutput(*state);
-        m_state = std::move(state);
-    });
+    detail::guard([&] { m_state = detail::prepare(TransactionAccess::state(transaction), sql); });
 }
 
 Statement::~Statement() = default;
@@ -151,71 +100,171 @@ bool Statement::returnsRows() const {
     return m_state && m_state->hasCursor;
 }
 
-qint64 Statement::execute(Transaction& transaction, const Params& params) {
+void Statement::execute(Transaction& transaction, const Params& params) {
+    detail::guard([&] {
+        detail::StatementState& state = requireState(m_state);
+        detail::run(state, transactionFor(state, transaction), params);
+    });
+}
+
+qint64 Statement::executeCounted(Transaction& transaction, const Params& params) {
     return detail::guard([&] {
         detail::StatementState& state = requireState(m_state);
-        detail::TransactionState& tx = transactionFor(state, transaction);
-        Firebird::IStatement* statement = state.require();
-        detail::InputMessage input = detail::buildInput(state, tx, params);
-        std::vector<unsigned char> output(state.outputLength);
-        const bool hasOutput = !state.fields.empty();
-        detail::Status status;
-        detail::countRoundTrip();
-        statement->execute(status.throwing(), tx.require(), input.metadata.get(), input.buffer.data(),
-                           hasOutput ? state.output.get() : nullptr, hasOutput ? output.data() : nullptr);
-        detail::countRoundTrip(); // the affected rows are asked of the server
-        return static_cast<qint64>(statement->getAffectedRecords(status.throwing()));
+        detail::run(state, transactionFor(state, transaction), params);
+        return detail::affectedRows(state);
     });
 }
 
 RowSet Statement::select(Transaction& transaction, const Params& params) {
-    if (returnsRows())
-        return open(transaction, params).fetchAll();
     return detail::guard([&] {
         detail::StatementState& state = requireState(m_state);
-        detail::TransactionState& tx = transactionFor(state, transaction);
-        Firebird::IStatement* statement = state.require();
-        detail::InputMessage input = detail::buildInput(state, tx, params);
-        if (state.fields.empty()) {
-            detail::Status status;
-            detail::countRoundTrip();
-            statement->execute(status.throwing(), tx.require(), input.metadata.get(), input.buffer.data(),
-                               nullptr, nullptr);
-            return RowSet(state.columns, {});
-        }
-        std::vector<unsigned char> output(state.outputLength);
-        detail::Status status;
-        detail::countRoundTrip();
-        statement->execute(status.throwing(), tx.require(), input.metadata.get(), input.buffer.data(),
-                           state.output.get(), output.data());
-        Row row(state.columns, detail::decodeRow(state, output.data(), tx, true));
-        return RowSet(state.columns, {std::move(row)});
+        return detail::selectRows(m_state, transactionFor(state, transaction), params);
     });
 }
 
 Cursor Statement::open(Transaction& transaction, const Params& params, BlobFetch blobs) {
     return detail::guard([&] {
         detail::StatementState& state = requireState(m_state);
-        if (!state.hasCursor)
-            throw FbError::client(
-                QStringLiteral("The statement returns no cursor; run it with execute or select"));
-        detail::TransactionState& tx = transactionFor(state, transaction);
-        Firebird::IStatement* statement = state.require();
-        detail::InputMessage input = detail::buildInput(state, tx, params);
-        auto cursor = std::make_shared<detail::CursorState>();
-        cursor->statement = m_state;
-        cursor->transaction = TransactionAccess::state(transaction).shared_from_this();
-        cursor->buffer.assign(state.outputLength, 0);
-        cursor->readBlobContent = blobs == BlobFetch::Content;
-        detail::Status status;
-        detail::countRoundTrip();
-        cursor->resultSet = statement->openCursor(status.throwing(), tx.require(), input.metadata.get(),
-                                                  input.buffer.data(), state.output.get(), 0);
-        std::erase_if(tx.cursors,
-                      [](const std::weak_ptr<detail::CursorState>& weak) { return weak.expired(); });
-        tx.cursors.push_back(cursor);
-        return Cursor(std::move(cursor));
+        return Cursor(detail::openCursor(m_state, transactionFor(state, transaction), params, blobs));
     });
 }
 
 } // namespace platform::fb
+
+namespace platform::fb::detail {
+
+std::shared_ptr<StatementState> prepare(TransactionState& transaction, const QString& sql) {
+    Firebird::ITransaction* tra = transaction.require();
+    Firebird::IAttachment* attachment = transaction.attachment->require();
+    const QByteArray text = toWire(sql, QStringLiteral("The statement"));
+    Status status;
+    auto state = std::make_shared<StatementState>();
+    state->attachment = transaction.attachment;
+    countRoundTrip();
+    state->statement =
+        attachment->prepare(status.throwing(), tra, static_cast<unsigned>(text.size()), text.constData(),
+                            SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    state->type = state->statement->getType(status.throwing());
+    switch (state->type) {
+    case isc_info_sql_stmt_start_trans:
+    case isc_info_sql_stmt_commit:
+    case isc_info_sql_stmt_rollback:
+        // They would end or replace a transaction behind its guard.
+        throw FbError::client(
+            QStringLiteral("Transactions are started and ended through Transaction, not SQL"));
+    default:
+        break;
+    }
+    state->hasCursor =
+        (state->statement->getFlags(status.throwing()) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
+    state->input.reset(state->statement->getInputMetadata(status.throwing()));
+    state->inputCount = state->input->getCount(status.throwing());
+    state->output.reset(state->statement->getOutputMetadata(status.throwing()));
+    describeOutput(*state);
+    return state;
+}
+
+bool fetch(CursorState& state, Row& row) {
+    if (!state.resultSet) {
+        // Closed at the end of its rows or by the caller; but a cursor that
+        // its transaction's end closed still had rows to give.
+        if (!state.transaction->active())
+            throw FbError::client(QStringLiteral("The cursor's transaction has already ended"));
+        return false;
+    }
+    Status status;
+    countRoundTrip();
+    const int result = state.resultSet->fetchNext(status.throwing(), state.buffer.data());
+    if (result == Firebird::IStatus::RESULT_NO_DATA) {
+        closeQuietly(state.resultSet);
+        row = Row();
+        return false;
+    }
+    row = Row(state.statement->columns,
+              decodeRow(*state.statement, state.buffer.data(), *state.transaction, state.blobs));
+    return true;
+}
+
+std::shared_ptr<StatementState> cachedStatement(TransactionState& transaction, const QString& sql) {
+    AttachmentState& attachment = *transaction.attachment;
+    const QByteArray text = toWire(sql, QStringLiteral("The statement"));
+    if (std::shared_ptr<StatementState> cached = attachment.statements.find(text))
+        return cached;
+    std::shared_ptr<StatementState> state = prepare(transaction, sql);
+    if (state->type == isc_info_sql_stmt_ddl)
+        attachment.statements.clear();
+    else
+        attachment.statements.keep(text, state);
+    return state;
+}
+
+void run(StatementState& state, TransactionState& transaction, const Params& params) {
+    Firebird::IStatement* statement = state.require();
+    InputMessage input = buildInput(state, transaction, params);
+    std::vector<unsigned char> output(state.outputLength);
+    const bool hasOutput = !state.fields.empty();
+    Status status;
+    countRoundTrip();
+    statement->execute(status.throwing(), transaction.require(), input.metadata.get(), input.buffer.data(),
+                       hasOutput ? state.output.get() : nullptr, hasOutput ? output.data() : nullptr);
+}
+
+qint64 affectedRows(StatementState& state) {
+    Status status;
+    countRoundTrip();
+    return static_cast<qint64>(state.require()->getAffectedRecords(status.throwing()));
+}
+
+RowSet selectRows(const std::shared_ptr<StatementState>& statement, TransactionState& transaction,
+                  const Params& params, BlobFetch blobs) {
+    StatementState& state = *statement;
+    if (state.hasCursor) {
+        const std::shared_ptr<CursorState> cursor = openCursor(statement, transaction, params, blobs);
+        QList<Row> rows;
+        Row row;
+        while (fetch(*cursor, row))
+            rows.append(row);
+        return RowSet(state.columns, std::move(rows));
+    }
+    Firebird::IStatement* handle = state.require();
+    InputMessage input = buildInput(state, transaction, params);
+    Status status;
+    if (state.fields.empty()) {
+        countRoundTrip();
+        handle->execute(status.throwing(), transaction.require(), input.metadata.get(), input.buffer.data(),
+                        nullptr, nullptr);
+        return RowSet(state.columns, {});
+    }
+    std::vector<unsigned char> output(state.outputLength);
+    countRoundTrip();
+    handle->execute(status.throwing(), transaction.require(), input.metadata.get(), input.buffer.data(),
+                    state.output.get(), output.data());
+    Row row(state.columns, decodeRow(state, output.data(), transaction, blobs));
+    return RowSet(state.columns, {std::move(row)});
+}
+
+std::shared_ptr<CursorState> openCursor(const std::shared_ptr<StatementState>& statement,
+                                        TransactionState& transaction, const Params& params,
+                                        BlobFetch blobs) {
+    StatementState& state = *statement;
+    if (!state.hasCursor)
+        throw FbError::client(
+            QStringLiteral("The statement returns no cursor; run it with execute or select"));
+    Firebird::IStatement* handle = state.require();
+    InputMessage input = buildInput(state, transaction, params);
+    auto cursor = std::make_shared<CursorState>();
+    cursor->statement = statement;
+    cursor->transaction = transaction.shared_from_this();
+    cursor->buffer.assign(state.outputLength, 0);
+    cursor->blobs = blobs;
+    Status status;
+    countRoundTrip();
+    cursor->resultSet = handle->openCursor(status.throwing(), transaction.require(), input.metadata.get(),
+                                           input.buffer.data(), state.output.get(), 0);
+    std::erase_if(transaction.cursors, [](const std::weak_ptr<CursorState>& weak) { return weak.expired(); });
+    transaction.cursors.push_back(cursor);
+    state.cursor = cursor;
+    return cursor;
+}
+
+} // namespace platform::fb::detail

@@ -18,8 +18,11 @@ struct CursorState;
 
 // What a cursor gives for a blob column: its whole content (Text for a text
 // blob, Bytes for the others) or its id, for a caller that streams large
-// contents with readBlob().
-enum class BlobFetch { Content, Id };
+// contents with readBlob(). Deferred reads text blobs at once but gives the
+// others as Bytes values that read their content each time it is asked
+// for, while the transaction lasts: rows fetched whole then hold no
+// pictures.
+enum class BlobFetch { Content, Id, Deferred };
 
 // Rows of an open select, fetched one at a time. Move-only; closed by its
 // destructor, at the end of its rows and when its transaction ends.
@@ -44,6 +47,7 @@ public:
 
 private:
     friend class Statement;
+    friend class Transaction;
     explicit Cursor(std::shared_ptr<detail::CursorState> state);
 
     std::shared_ptr<detail::CursorState> m_state;
@@ -68,8 +72,11 @@ public:
     const Columns& columns() const;
     bool returnsRows() const;
 
-    // Runs the statement; the number of rows inserted, updated or deleted.
-    qint64 execute(Transaction& transaction, const Params& params = {});
+    // Runs the statement.
+    void execute(Transaction& transaction, const Params& params = {});
+    // Runs it and asks the server how many rows it inserted, updated or
+    // deleted: one exchange more, for callers that use the number.
+    qint64 executeCounted(Transaction& transaction, const Params& params = {});
     // Every row of a select, or the single row of RETURNING or EXECUTE
     // PROCEDURE, fetched into memory with blob contents.
     RowSet select(Transaction& transaction, const Params& params = {});

@@ -19,24 +19,7 @@ Transaction::Transaction(Connection& connection, Access access) {
     detail::guard([&] {
         if (!connection.m_state)
             throw FbError::client(QStringLiteral("The connection to the database is closed"));
-        Firebird::IAttachment* attachment = connection.m_state->require();
-        detail::Status status;
-        detail::Disposable<Firebird::IXpbBuilder> tpb(
-            detail::util()->getXpbBuilder(status.throwing(), Firebird::IXpbBuilder::TPB, nullptr, 0));
-        tpb->insertTag(status.throwing(), isc_tpb_read_committed);
-        tpb->insertTag(status.throwing(), isc_tpb_rec_version);
-        tpb->insertTag(status.throwing(), isc_tpb_wait);
-        tpb->insertTag(status.throwing(), access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write);
-        auto state = std::make_shared<detail::TransactionState>();
-        state->attachment = connection.m_state;
-        detail::countRoundTrip();
-        state->transaction = attachment->startTransaction(
-            status.throwing(), tpb->getBufferLength(status.throwing()), tpb->getBuffer(status.throwing()));
-        auto& open = connection.m_state->transactions;
-        std::erase_if(open,
-                      [](const std::weak_ptr<detail::TransactionState>& weak) { return weak.expired(); });
-        open.push_back(state);
-        m_state = std::move(state);
+        m_state = detail::startTransaction(*connection.m_state, access == Access::ReadOnly);
     });
 }
 
@@ -68,20 +51,58 @@ void Transaction::rollback() {
     detail::guard([&] { TransactionAccess::state(*this).rollback(); });
 }
 
-qint64 Transaction::execute(const QString& sql, const Params& params) {
-    Statement statement(*this, sql);
-    return statement.execute(*this, params);
+void Transaction::execute(const QString& sql, const Params& params) {
+    detail::guard([&] {
+        detail::TransactionState& state = TransactionAccess::state(*this);
+        detail::run(*detail::cachedStatement(state, sql), state, params);
+    });
+}
+
+qint64 Transaction::executeCounted(const QString& sql, const Params& params) {
+    return detail::guard([&] {
+        detail::TransactionState& state = TransactionAccess::state(*this);
+        const std::shared_ptr<detail::StatementState> statement = detail::cachedStatement(state, sql);
+        detail::run(*statement, state, params);
+        return detail::affectedRows(*statement);
+    });
 }
 
 RowSet Transaction::select(const QString& sql, const Params& params) {
-    Statement statement(*this, sql);
-    return statement.select(*this, params);
+    return detail::guard([&] {
+        detail::TransactionState& state = TransactionAccess::state(*this);
+        return detail::selectRows(detail::cachedStatement(state, sql), state, params);
+    });
 }
 
 Cursor Transaction::open(const QString& sql, const Params& params, BlobFetch blobs) {
-    // The cursor keeps the statement's state alive after the handle goes.
-    Statement statement(*this, sql);
-    return statement.open(*this, params, blobs);
+    return detail::guard([&] {
+        detail::TransactionState& state = TransactionAccess::state(*this);
+        return Cursor(detail::openCursor(detail::cachedStatement(state, sql), state, params, blobs));
+    });
 }
 
 } // namespace platform::fb
+
+namespace platform::fb::detail {
+
+std::shared_ptr<TransactionState> startTransaction(AttachmentState& attachment, bool readOnly) {
+    Firebird::IAttachment* handle = attachment.require();
+    Status status;
+    Disposable<Firebird::IXpbBuilder> tpb(
+        util()->getXpbBuilder(status.throwing(), Firebird::IXpbBuilder::TPB, nullptr, 0));
+    tpb->insertTag(status.throwing(), isc_tpb_read_committed);
+    tpb->insertTag(status.throwing(), isc_tpb_rec_version);
+    tpb->insertTag(status.throwing(), isc_tpb_wait);
+    tpb->insertTag(status.throwing(), readOnly ? isc_tpb_read : isc_tpb_write);
+    auto state = std::make_shared<TransactionState>();
+    state->attachment = attachment.shared_from_this();
+    countRoundTrip();
+    state->transaction = handle->startTransaction(status.throwing(), tpb->getBufferLength(status.throwing()),
+                                                  tpb->getBuffer(status.throwing()));
+    std::erase_if(attachment.transactions,
+                  [](const std::weak_ptr<TransactionState>& weak) { return weak.expired(); });
+    attachment.transactions.push_back(state);
+    return state;
+}
+
+} // namespace platform::fb::detail

@@ -38,9 +38,11 @@ public:
     void commit();
     void rollback();
 
-    // Prepare and run in one step; a Statement is cheaper for a statement
-    // run many times.
-    qint64 execute(const QString& sql, const Params& params = {});
+    // Prepare and run in one step. The statement is kept by its text on the
+    // connection, so a text run again is not prepared again.
+    void execute(const QString& sql, const Params& params = {});
+    // As execute, answering the number of rows inserted, updated or deleted.
+    qint64 executeCounted(const QString& sql, const Params& params = {});
     RowSet select(const QString& sql, const Params& params = {});
     Cursor open(const QString& sql, const Params& params = {}, BlobFetch blobs = BlobFetch::Content);
 

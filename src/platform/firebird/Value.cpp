@@ -83,11 +83,37 @@ Value Value::decimal(QStringView text) {
     return Value(*parsed);
 }
 
+Value Value::deferred(std::shared_ptr<const BlobSource> source) {
+    Value value;
+    value.m_data = std::move(source);
+    return value;
+}
+
+bool Value::isDeferred() const {
+    return std::holds_alternative<std::shared_ptr<const BlobSource>>(m_data);
+}
+
+Value::Kind Value::kind() const {
+    return isDeferred() ? Kind::Bytes : static_cast<Kind>(m_data.index());
+}
+
+QByteArray Value::bytes() const {
+    if (isDeferred())
+        return std::get<std::shared_ptr<const BlobSource>>(m_data)->read();
+    return std::get<QByteArray>(m_data);
+}
+
+bool operator==(const Value& a, const Value& b) {
+    if (a.isDeferred() || b.isDeferred())
+        return a.kind() == b.kind() && a.bytes() == b.bytes();
+    return a.m_data == b.m_data;
+}
+
 void Value::cannotRead(const char* as) const {
     static const char* const kinds[] = {"null",  "integer", "decimal", "double",    "boolean", "text",
                                         "bytes", "date",    "time",    "timestamp", "blob id"};
     throw FbError::client(QStringLiteral("A %1 value cannot be read as %2")
-                              .arg(QLatin1String(kinds[m_data.index()]), QLatin1String(as)));
+                              .arg(QLatin1String(kinds[static_cast<int>(kind())]), QLatin1String(as)));
 }
 
 QString Value::toString() const {
@@ -107,7 +133,7 @@ QString Value::toString() const {
     case Kind::Text:
         return std::get<QString>(m_data);
     case Kind::Bytes:
-        return win1252::decode(std::get<QByteArray>(m_data));
+        return win1252::decode(bytes());
     case Kind::Date:
         return std::get<QDate>(m_data).toString(Qt::ISODate);
     case Kind::Time:
@@ -218,7 +244,7 @@ QByteArray Value::toByteArray() const {
     case Kind::Null:
         return {};
     case Kind::Bytes:
-        return std::get<QByteArray>(m_data);
+        return bytes();
     case Kind::Text:
         return detail::toWire(std::get<QString>(m_data), QStringLiteral("The text"));
     default:

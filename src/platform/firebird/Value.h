@@ -8,6 +8,7 @@
 #include <QTime>
 
 #include <concepts>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -42,6 +43,13 @@ struct Timestamp {
     QDate date;
     QTime time;
     friend bool operator==(const Timestamp&, const Timestamp&) = default;
+};
+
+// Where a blob's content comes from when it is read only on request.
+class BlobSource {
+public:
+    virtual ~BlobSource() = default;
+    virtual QByteArray read() const = 0;
 };
 
 // Integer types that a Value takes as a number: not bool, not characters.
@@ -88,8 +96,11 @@ public:
     // that is not a plain decimal number.
     static Value decimal(qint64 raw, int scale) { return Value(Decimal{raw, scale}); }
     static Value decimal(QStringView text);
+    // Bytes whose content the source reads each time they are asked for
+    // (toByteArray, toString, comparison); nothing is held in between.
+    static Value deferred(std::shared_ptr<const BlobSource> source);
 
-    Kind kind() const { return static_cast<Kind>(m_data.index()); }
+    Kind kind() const;
     bool isNull() const { return kind() == Kind::Null; }
 
     // Readers: each accepts the kinds that convert without loss of meaning
@@ -108,14 +119,17 @@ public:
     QDateTime toDateTime() const;   // Date, Timestamp, in local time
     BlobId toBlobId() const;
 
-    friend bool operator==(const Value&, const Value&) = default;
+    // Deferred bytes compare by their content.
+    friend bool operator==(const Value& a, const Value& b);
 
 private:
     [[noreturn]] void cannotRead(const char* as) const;
+    bool isDeferred() const;
+    QByteArray bytes() const; // Bytes, deferred or not
 
-    // The order matches Kind.
+    // The order matches Kind; deferred bytes come last and are Bytes.
     std::variant<std::monostate, qint64, Decimal, double, bool, QString, QByteArray, QDate, QTime, Timestamp,
-                 BlobId>
+                 BlobId, std::shared_ptr<const BlobSource>>
         m_data;
 };
 

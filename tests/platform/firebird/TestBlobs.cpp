@@ -1,6 +1,7 @@
 #include "FirebirdTest.h"
 
 #include "platform/firebird/Blob.h"
+#include "platform/firebird/RoundTrips.h"
 #include "platform/firebird/Statement.h"
 
 #include <QBuffer>
@@ -93,4 +94,28 @@ TEST_F(Blobs, NullBlobsReadAsNull) {
     const Row row = connection.select(QStringLiteral("SELECT CONTENT, NOTE FROM FILES")).first();
     EXPECT_TRUE(row[u"CONTENT"].isNull());
     EXPECT_TRUE(row[u"NOTE"].isNull());
+}
+
+// Rows of a stand-alone select hold the ids of binary blobs, not their
+// content: each read goes to the database, and so only while the
+// connection lasts. Text blobs are read with the row.
+TEST_F(Blobs, StandAloneSelectsReadBinaryContentWhenAskedFor) {
+    const QByteArray first = pattern(3 * 65535 + 7);
+    const QByteArray second = pattern(10);
+    connection.execute(QStringLiteral("INSERT INTO FILES (ID, CONTENT, NOTE) VALUES (1, ?, 'um')"), {first});
+    connection.execute(QStringLiteral("INSERT INTO FILES (ID, CONTENT, NOTE) VALUES (2, ?, 'dois')"),
+                       {second});
+    const RowSet rows = connection.select(QStringLiteral("SELECT ID, CONTENT, NOTE FROM FILES ORDER BY ID"));
+    ASSERT_EQ(rows.size(), 2);
+    for (int read = 0; read < 2; ++read) {
+        resetRoundTrips();
+        EXPECT_TRUE(rows[0][u"CONTENT"].toByteArray() == first);
+        EXPECT_GT(roundTrips(), 0u) << "the content was held in the row";
+        EXPECT_EQ(rows[1][u"CONTENT"], Value(second));
+    }
+    EXPECT_EQ(rows[0][u"CONTENT"].kind(), Value::Kind::Bytes);
+
+    connection.detach();
+    EXPECT_TRUE(expectFbError([&] { rows[0][u"CONTENT"].toByteArray(); }).isClientError());
+    EXPECT_EQ(rows[1][u"NOTE"], Value(QStringLiteral("dois")));
 }

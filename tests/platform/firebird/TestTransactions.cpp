@@ -25,7 +25,7 @@ TEST_F(FirebirdTest, TransactionDestroyedWhileActiveRollsBack) {
     connection.execute(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
     {
         Transaction transaction(connection);
-        EXPECT_EQ(transaction.execute(QStringLiteral("INSERT INTO T VALUES (1)")), 1);
+        EXPECT_EQ(transaction.executeCounted(QStringLiteral("INSERT INTO T VALUES (1)")), 1);
         Transaction moved = std::move(transaction);
         EXPECT_FALSE(transaction.isActive());
         EXPECT_TRUE(moved.isActive());
@@ -72,13 +72,14 @@ TEST_F(FirebirdTest, KeyViolationCarriesItsCodeAndLeavesTheTransactionUsable) {
 
 TEST_F(FirebirdTest, StatementsOutsideATransactionCommitByThemselves) {
     Connection connection = createDatabase();
-    EXPECT_EQ(connection.execute(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)")), 0);
-    EXPECT_EQ(connection.execute(QStringLiteral("INSERT INTO T VALUES (1)")), 1);
-    EXPECT_THROW(connection.execute(QStringLiteral("INSERT INTO T VALUES (1)")), FbError);
+    EXPECT_EQ(connection.executeCounted(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)")),
+              0);
+    EXPECT_EQ(connection.executeCounted(QStringLiteral("INSERT INTO T VALUES (1)")), 1);
+    EXPECT_THROW(connection.executeCounted(QStringLiteral("INSERT INTO T VALUES (1)")), FbError);
 
     Connection other = attach();
     EXPECT_EQ(countRows(other, QStringLiteral("T")), 1);
-    EXPECT_EQ(connection.execute(QStringLiteral("UPDATE T SET ID = ID + 1")), 1);
+    EXPECT_EQ(connection.executeCounted(QStringLiteral("UPDATE T SET ID = ID + 1")), 1);
     EXPECT_EQ(other.select(QStringLiteral("SELECT ID FROM T")).first()[0].toInt(), 2);
     // Every transaction of its own has ended: detaching would fail otherwise.
     connection.detach();
@@ -97,7 +98,7 @@ TEST_F(FirebirdTest, PreparedStatementRunsManyTimesAndReturnsRows) {
     EXPECT_EQ(insert.select(first, {QStringLiteral("b")}).first()[QStringLiteral("id")].toInt(), 2);
     first.commit();
     Transaction second(connection);
-    EXPECT_EQ(insert.execute(second, {QStringLiteral("c")}), 1);
+    EXPECT_EQ(insert.executeCounted(second, {QStringLiteral("c")}), 1);
     second.commit();
 
     Transaction reading(connection);
@@ -166,8 +167,17 @@ TEST_F(FirebirdTest, NothingStaysOpenOnTheServerAfterHandlesEnd) {
                   .toInt(),
               2)
         << "the failed attaches left no attachment";
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ?")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = ?")), 0);
+    // What the worker keeps on purpose: the read-only transaction of its
+    // stand-alone selects, and one prepared statement for each text that
+    // prepared (the cache's); nothing of the ended handles, the explicit
+    // statement or the text that failed to prepare.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ?")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ? "
+                                   "AND MON$READ_ONLY = 1")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = ?")), 3);
+    worker.detach();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?")), 0);
 }
 
 TEST_F(FirebirdTest, ReadOnlyTransactionRefusesWrites) {

@@ -1,0 +1,140 @@
+#include "FirebirdTest.h"
+
+#include "platform/SqlConnection.h"
+
+#include "support/TempDir.h"
+#include "support/TestServer.h"
+
+using namespace platform::fb;
+
+namespace {
+
+QList<int> ids(const RowSet& rows) {
+    QList<int> out;
+    for (const Row& row : rows)
+        out.append(row[0].toInt());
+    return out;
+}
+
+const QString kIds = QStringLiteral("SELECT ID FROM T ORDER BY ID");
+
+} // namespace
+
+// A select run again reuses its prepared statement and, standing alone, the
+// connection's kept read-only transaction; neither may hide what another
+// connection committed meanwhile, nor show what it has not committed yet.
+TEST_F(FirebirdTest, ReusedStatementsAndTheKeptTransactionSeeRowsOthersCommit) {
+    Connection reader = createDatabase();
+    reader.execute(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)"));
+    Connection writer = attach();
+    const QString current =
+        QStringLiteral("SELECT CURRENT_CONNECTION, CURRENT_TRANSACTION FROM RDB$DATABASE");
+    const Row before = reader.select(current).first();
+    EXPECT_TRUE(reader.select(kIds).isEmpty());
+
+    writer.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+    EXPECT_EQ(ids(reader.select(kIds)), QList<int>{1});
+    {
+        Transaction pending(writer);
+        pending.execute(QStringLiteral("INSERT INTO T VALUES (2)"));
+        EXPECT_EQ(ids(reader.select(kIds)), QList<int>{1}) << "an uncommitted row was seen";
+        pending.commit();
+    }
+    EXPECT_EQ(ids(reader.select(kIds)), (QList<int>{1, 2}));
+    // The same statement in a transaction of the caller's, read committed.
+    {
+        Transaction own(reader);
+        EXPECT_EQ(ids(own.select(kIds)), (QList<int>{1, 2}));
+        writer.execute(QStringLiteral("INSERT INTO T VALUES (3)"));
+        EXPECT_EQ(ids(own.select(kIds)), (QList<int>{1, 2, 3}));
+        own.commit();
+    }
+    // Every stand-alone select ran in the one kept transaction, on one
+    // prepared statement of that text.
+    EXPECT_EQ(reader.select(current).first().values(), before.values());
+    EXPECT_EQ(
+        writer
+            .select(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = ? AND "
+                                   "CAST(MON$SQL_TEXT AS VARCHAR(100)) = ?"),
+                    {before[0], kIds})
+            .first()[0]
+            .toInt(),
+        1);
+}
+
+// A cursor still open keeps its statement busy: the same text opened again
+// meanwhile gets a statement of its own instead of failing.
+TEST_F(FirebirdTest, ATextOpenedTwiceAtOnceRunsOnTwoStatements) {
+    Connection connection = createDatabase();
+    connection.execute(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)"));
+    for (int id = 1; id <= 3; ++id)
+        connection.execute(QStringLiteral("INSERT INTO T VALUES (?)"), {id});
+    Transaction transaction(connection);
+    Cursor outer = transaction.open(kIds);
+    QList<int> pairs;
+    while (outer.next()) {
+        Cursor inner = transaction.open(kIds);
+        while (inner.next())
+            pairs.append(outer.row()[0].toInt() * 10 + inner.row()[0].toInt());
+    }
+    EXPECT_EQ(pairs, (QList<int>{11, 12, 13, 21, 22, 23, 31, 32, 33}));
+    EXPECT_EQ(ids(connection.select(kIds)), (QList<int>{1, 2, 3}));
+}
+
+// A select that writes cannot run in the kept read-only transaction: it runs
+// in one of its own, which commits.
+TEST_F(FirebirdTest, AStandAloneSelectThatWritesCommitsInATransactionOfItsOwn) {
+    Connection connection = createDatabase();
+    connection.execute(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)"));
+    connection.execute(QStringLiteral("CREATE PROCEDURE P (N INTEGER) RETURNS (ID INTEGER) AS BEGIN "
+                                      "INSERT INTO T VALUES (:N); ID = N; SUSPEND; END"));
+    EXPECT_EQ(connection.select(QStringLiteral("SELECT ID FROM P(7)")).first()[0].toInt(), 7);
+    EXPECT_EQ(connection.select(QStringLiteral("INSERT INTO T VALUES (8) RETURNING ID")).first()[0].toInt(),
+              8);
+    Connection other = attach();
+    EXPECT_EQ(ids(other.select(kIds)), (QList<int>{7, 8}));
+}
+
+// After a server restart the connection attaches again at the next
+// statement; the statements and the transaction it kept belonged to the
+// old attachment and must not be used on the new one.
+TEST(StatementReuse, AServerRestartDropsWhatTheConnectionKeptAndItRecovers) {
+    testsupport::TempDir dir;
+    testsupport::PrivateSandbox server(dir.file(QStringLiteral("sb")), testsupport::freePort());
+    ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+    const QString database = server.databaseString(dir.file(QStringLiteral("restart.fdb")));
+    Connection::create(database, testsupport::kAppUser, testsupport::kAppPassword)
+        .execute(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)"));
+
+    platform::SqlConnection connection;
+    connection.setParam(QStringLiteral("DataBase"), database);
+    connection.setParam(QStringLiteral("User_Name"), testsupport::kAppUser);
+    connection.setParam(QStringLiteral("Password"), testsupport::kAppPassword);
+    const QString attachment = QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    const QString insert = QStringLiteral("INSERT INTO T VALUES (?)");
+    connection.execute(insert, {1});
+    EXPECT_EQ(ids(connection.select(kIds)), QList<int>{1});
+    const qint64 first = connection.select(attachment).first()[0].toInt64();
+
+    ASSERT_TRUE(server.stop());
+    ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+    {
+        Connection other = Connection::attach(database, testsupport::kAppUser, testsupport::kAppPassword);
+        other.execute(insert, {2});
+    }
+    EXPECT_EQ(ids(connection.select(kIds)), (QList<int>{1, 2}));
+    EXPECT_NE(connection.select(attachment).first()[0].toInt64(), first);
+    connection.execute(insert, {3});
+    connection.startTransaction();
+    connection.execute(insert, {4});
+    connection.commit();
+    EXPECT_EQ(ids(connection.select(kIds)), (QList<int>{1, 2, 3, 4}));
+
+    // The same once more, with the writing statement first to meet the
+    // dead attachment.
+    ASSERT_TRUE(server.stop());
+    ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+    connection.execute(insert, {5});
+    EXPECT_EQ(ids(connection.select(kIds)), (QList<int>{1, 2, 3, 4, 5}));
+    connection.close();
+}
