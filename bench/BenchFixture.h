@@ -7,6 +7,8 @@
 // and CargaAnexos.ini in a program folder, all on a Firebird server of this
 // machine.
 
+#include "ProcessMemory.h"
+
 #include "platform/Dialogs.h"
 
 #include <QByteArray>
@@ -77,10 +79,5 @@ public:
 QByteArray jpegNear(qint64 target, quint32 seed);
 // A PDF-like document of exactly `size` bytes, most of it incompressible.
 QByteArray pdfOf(qint64 size, quint32 seed);
-
-// Resident memory figures of this process from /proc/self/status, in KiB
-// (0 where the system does not tell).
-qint64 residentPeakKiB();
-qint64 residentNowKiB();
 
 } // namespace bench

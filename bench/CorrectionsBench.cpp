@@ -21,6 +21,7 @@
 // the expression, as an installation with large logs would, so that the
 // figures are the program's own.
 
+#include "BenchOutput.h"
 #include "fixtures/KvrIni.h"
 #include "fixtures/MainDatabase.h"
 
@@ -49,14 +50,8 @@ constexpr double kFlatAim = 1.3;
 const QString kChildKey = QStringLiteral("COD_EMP_ANS||'|'||COD_SS_ANS||'|'||EXERC_SS_ANS||'|'||COD_ANS");
 const QString kParentKey = QStringLiteral("COD_EMP_CSS||'|'||COD_CSS||'|'||EXERC_CSS");
 
-void say(const QString& text) {
-    std::printf("%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-QString fixed(double value, int decimals = 1) {
-    return QString::number(value, 'f', decimals);
-}
+using bench::fixed;
+using bench::say;
 
 // Answers every dialog with its default button, as an operator who agrees.
 class Agreeing final : public platform::Dialogs {

@@ -25,12 +25,15 @@
 //   bench_import memory --port P --work DIR [--megabytes 1024]
 //       Peak resident memory of a separate process that imports one source
 //       whose pictures in blob columns total that much (aim: at most 2 x the
-//       largest picture + 150 MB, whatever the total).
+//       largest picture + 150 MB, whatever the total); then of one that
+//       imports a single 1 GiB document (aim: at most 256 MB above what it
+//       held before the run).
 //
 // The work folder takes the installations (several GB at 8,000); each is
 // removed after its run unless --keep.
 
 #include "BenchFixture.h"
+#include "BenchOutput.h"
 #include "MinimalLoader.h"
 #include "WireRelay.h"
 
@@ -38,6 +41,7 @@
 #include "database/UDM.h"
 #include "database/UDMArquivos.h"
 #include "platform/ProgramFolder.h"
+#include "platform/firebird/Connection.h"
 #include "platform/firebird/RoundTrips.h"
 #include "workstation/UPrin.h"
 #include "workstation/import/ImportRun.h"
@@ -48,6 +52,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
@@ -78,14 +83,8 @@ struct Options {
     bool keep = false;
 };
 
-void say(const QString& text) {
-    std::printf("%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-QString fixed(double value, int decimals = 1) {
-    return QString::number(value, 'f', decimals);
-}
+using bench::fixed;
+using bench::say;
 
 // The program's data modules for one piece of work, as main() creates
 // them, with unattended dialogs; the window installs them.
@@ -443,14 +442,12 @@ int memoryChild(const QString& root) {
     return run.errors == 0 && run.dialogs.isEmpty() ? 0 : 1;
 }
 
-int memoryBench(const Options& o) {
-    const QString folder = o.work + QStringLiteral("/memory");
-    bench::FixtureRequest request;
-    request.onlyBlobBytes = static_cast<qint64>(o.megabytes) * kMiB;
-    const bench::Installation inst = bench::buildInstallation(folder, o.port, request);
+// Runs the import of the installation in a process of its own and answers
+// what it printed ("name=value" lines); empty when the run failed.
+std::map<QString, qint64> childRun(const QString& root) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("memory-child"), inst.root});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("memory-child"), root});
     child.waitForFinished(-1);
     const QString output = QString::fromUtf8(child.readAllStandardOutput());
     std::map<QString, qint64> values;
@@ -461,11 +458,45 @@ int memoryBench(const Options& o) {
         }
         values[line.left(eq)] = line.mid(eq + 1).toLongLong();
     }
+    if (child.exitCode() != 0 || values.count(QStringLiteral("peak_kib")) == 0) {
+        say(QStringLiteral("the memory run failed: %1").arg(output));
+        return {};
+    }
+    return values;
+}
+
+// One service request whose only attachment is a 1 GiB document (a sparse
+// file: it takes no room on the disk), with no backup copy.
+bench::Installation oneGibibyteDocument(const QString& folder, int port) {
+    bench::FixtureRequest request;
+    request.attachments = 0;
+    request.backupCopy = false;
+    const bench::Installation inst = bench::buildInstallation(folder, port, request);
+    auto main = platform::fb::Connection::attach(inst.mainDatabase(), QStringLiteral("OPRKVR"),
+                                                 QStringLiteral("wobnul"));
+    main.execute(
+        QStringLiteral("INSERT INTO AG_CADSS (COD_EMP_CSS, COD_CSS, EXERC_CSS) VALUES (1, 1, 2024)"));
+    main.execute(QStringLiteral(
+        "INSERT INTO AG_ANEXOS_SS (COD_EMP_ANS, COD_SS_ANS, EXERC_SS_ANS, COD_ANS, ARQUIVO_ANS) "
+        "VALUES (1, 1, 2024, 1, 'grande.pdf')"));
+    main.detach();
+    QFile big(inst.attachmentFolder() + QStringLiteral("grande.pdf"));
+    if (!big.open(QIODevice::WriteOnly) || big.write("%PDF-1.4 ") < 0 || !big.resize(qint64{1} << 30)) {
+        throw std::runtime_error("the 1 GiB document could not be made");
+    }
+    return inst;
+}
+
+int memoryBench(const Options& o) {
+    const QString folder = o.work + QStringLiteral("/memory");
+    bench::FixtureRequest request;
+    request.onlyBlobBytes = static_cast<qint64>(o.megabytes) * kMiB;
+    const bench::Installation inst = bench::buildInstallation(folder, o.port, request);
+    std::map<QString, qint64> values = childRun(inst.root);
     if (!o.keep) {
         QDir(folder).removeRecursively();
     }
-    if (child.exitCode() != 0 || values.count(QStringLiteral("peak_kib")) == 0) {
-        say(QStringLiteral("the memory run failed: %1").arg(output));
+    if (values.empty()) {
         return 1;
     }
     const double total = static_cast<double>(inst.mix.blobBytes) / kMiB;
@@ -479,6 +510,24 @@ int memoryBench(const Options& o) {
             .arg(inst.mix.blobPictures)
             .arg(fixed(total), fixed(largest, 2), fixed(peak), fixed(before), fixed(aim, 0),
                  peak <= aim ? QStringLiteral("met") : QStringLiteral("MISSED")));
+
+    // A document is streamed from its file into the archive, never held.
+    const QString documentFolder = o.work + QStringLiteral("/memory-document");
+    const bench::Installation document = oneGibibyteDocument(documentFolder, o.port);
+    values = childRun(document.root);
+    if (!o.keep) {
+        QDir(documentFolder).removeRecursively();
+    }
+    if (values.empty()) {
+        return 1;
+    }
+    const double documentPeak = static_cast<double>(values[QStringLiteral("peak_kib")]) / 1024.0;
+    const double documentBefore = static_cast<double>(values[QStringLiteral("rss_before_kib")]) / 1024.0;
+    const double growth = documentPeak - documentBefore;
+    say(QStringLiteral("Memory: one 1 GiB document: peak resident %1 MB (%2 MB before the run), growth %3 MB "
+                       "(aim <= 256 MB: %4)")
+            .arg(fixed(documentPeak), fixed(documentBefore), fixed(growth),
+                 growth <= 256.0 ? QStringLiteral("met") : QStringLiteral("MISSED")));
     return 0;
 }
 

@@ -1,11 +1,47 @@
+#include "database/AdministraArquivo.h"
+#include "database/OperatorContext.h"
 #include "database/UDM.h"
 #include "database/UDMArquivos.h"
+#include "platform/ConsoleDialogs.h"
 #include "platform/widgets/QtDialogs.h"
 #include "workstation/UPrin.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QStringList argumentosDe(int argc, char* argv[]) {
+    QStringList argumentos;
+    for (int i = 0; i < argc; ++i) {
+        argumentos.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return argumentos;
+}
+
+// The administrator's run: no window, the outcome on the standard output.
+int administra(int argc, char* argv[], AdministraArquivo::Operacao operacao) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("CargaAnexos"));
+    QTextStream saida(stdout);
+    platform::ConsoleDialogs dialogos(saida);
+    TDMArq dmArq;
+    Tdm tdm(dialogos);
+    OperatorContext contexto;
+    contexto.vUsuario = AdministraArquivo::usuario(QCoreApplication::arguments());
+    return AdministraArquivo(tdm, dmArq, contexto).executa(operacao, saida);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    if (const auto operacao = AdministraArquivo::operacao(argumentosDe(argc, argv))) {
+        return administra(argc, argv, *operacao);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CargaAnexos"));
 

@@ -3,12 +3,14 @@
 #include "database/SharedFiles.h"
 #include "platform/LocalPath.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTransform>
 
 #include <array>
 #include <csetjmp>
@@ -246,6 +248,20 @@ bool decodeJpeg(JpegReading& r, const QByteArray& data) {
     return true;
 }
 
+// In the order the orientation's meaning needs: mirror and flip first,
+// then the quarter turn clockwise.
+QImage upright(QImage picture, QImageIOHandler::Transformations orientation) {
+    if (orientation == QImageIOHandler::TransformationNone) {
+        return picture;
+    }
+    picture = std::move(picture).mirrored(orientation.testFlag(QImageIOHandler::TransformationMirror),
+                                          orientation.testFlag(QImageIOHandler::TransformationFlip));
+    if (orientation.testFlag(QImageIOHandler::TransformationRotate90)) {
+        picture = picture.transformed(QTransform().rotate(90));
+    }
+    return picture;
+}
+
 QImage readJpeg(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -254,7 +270,18 @@ QImage readJpeg(const QString& path) {
     const QByteArray data = file.readAll();
     file.close();
     JpegReading reading;
-    return decodeJpeg(reading, data) ? std::move(reading.image) : QImage();
+    if (!decodeJpeg(reading, data)) {
+        return {};
+    }
+    // A photo taken with the camera turned stores its pixels lying on their
+    // side and an EXIF orientation saying how to show them. The new JPEG
+    // carries no such tag, so its pixels are turned here.
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setDecideFormatFromContent(false);
+    return upright(std::move(reading.image), reader.transformation());
 }
 
 // Compressed data go to the file in pieces as libjpeg produces them.
@@ -433,6 +460,22 @@ bool bitmapIsWhole(QFile& file) {
     return available >= 0 && height <= available / stride;
 }
 
+// A JPEG holds one picture: re-encoding a multi-page TIFF would keep its
+// first page and lose the others, so such a file is not recompressed.
+QImage readSinglePageTiff(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QImageReader reader(&file, "tiff");
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
+    if (reader.imageCount() > 1) {
+        return {};
+    }
+    return reader.read();
+}
+
 QImage readBitmap(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !bitmapIsWhole(file)) {
@@ -462,7 +505,7 @@ QString CompactaImagem(const QString& CaminhoIMG, const QString& TipoIMG, int Qu
         } else if (QStringLiteral("PNG").contains(TipoIMG)) {
             picture = readAs(source, "png");
         } else {
-            picture = readAs(source, "tiff"); // "TIFF" and "TIF"
+            picture = readSinglePageTiff(source); // "TIFF" and "TIF"
         }
         if (picture.isNull()) {
             return {};

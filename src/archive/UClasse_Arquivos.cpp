@@ -37,11 +37,17 @@ QString text(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
 
+// The name and folder come as the product wrote them, on Windows: "/" is
+// part of a name there.
+// A record met again in a later run may hold several groups of one screen;
+// the group just numbered is the newest, since the generator only grows.
+const QString kNewestFirst = QStringLiteral(" order by %1 desc");
+
 QString fileNamePart(const QString& path) {
-    return path.mid(platform::lastSeparator(path, true) + 1);
+    return path.mid(platform::lastDataSeparator(path) + 1);
 }
 QString folderPart(const QString& path) {
-    return path.left(platform::lastSeparator(path, true) + 1);
+    return path.left(platform::lastDataSeparator(path) + 1);
 }
 
 // An integer of a variant that may hold a number or its text; anything else
@@ -80,7 +86,7 @@ QVariant asDate(const QVariant& value) {
             return d;
         }
     }
-    throw ErroTexto(QStringLiteral("'%1' is not a valid date").arg(t));
+    throw ErroConversao(t, ErroConversao::Tipo::Data);
 }
 
 // A value for a text column: handed over as it came.
@@ -256,19 +262,30 @@ int TArquivos::Insere(Tipo tipo, const DadosAnexo& d, const QByteArray* STREAM_A
             buffer.setValue(contentColumn, STREAM_ANEXO ? *STREAM_ANEXO : QByteArray());
         }
 
+        // The group of a new row is looked up by the key and screen as they
+        // are stored, cut to their columns.
+        const QString chave = buffer.editValue(coluna(tipo, QStringLiteral("CHAVE_KVR"))).toString();
+        const QString form = buffer.editValue(coluna(tipo, QStringLiteral("FORM"))).toString();
+
         // Posted and committed at once.
         buffer.post();
         result = image ? CommitaIMG() : CommitaDOC();
         committed = true;
+        if (result != 0 && indice == 0) {
+            // Nothing of the new group was stored. A look-up would answer an
+            // earlier group of the record, and the backup copy would then
+            // overwrite that group's own.
+            return result;
+        }
 
         // The group's index: the given one, or the one the trigger gave.
         QVariant& held = image ? vIndice_IMG : vIndice_DOC;
         if (indice != 0) {
             held = QVariant::fromValue(indice);
         } else if (image) {
-            PegaIndiceAtualIMG(text(d.CHAVE_KVR), text(d.FORM));
+            PegaIndiceAtualIMG(chave, form);
         } else {
-            PegaIndiceAtualDOC(text(d.CHAVE_KVR), text(d.FORM));
+            PegaIndiceAtualDOC(chave, form);
         }
 
         // The backup copy.
@@ -303,14 +320,31 @@ QVariant TArquivos::pegaIndiceAtual(const QString& sql, QVariant& into) {
 
 QVariant TArquivos::PegaIndiceAtualIMG(const QString& Chave, const QString& NomeForm) {
     return pegaIndiceAtual(QStringLiteral("select INDICE_IMG SEQ from FT_IMAGENS where CHAVE_KVR_IMG = ") +
-                               quoted(Chave) + QStringLiteral("  AND FORM_IMG = ") + quoted(NomeForm),
+                               quoted(Chave) + QStringLiteral("  AND FORM_IMG = ") + quoted(NomeForm) +
+                               kNewestFirst.arg(QStringLiteral("INDICE_IMG")),
                            vIndice_IMG);
 }
 
 QVariant TArquivos::PegaIndiceAtualDOC(const QString& Chave, const QString& NomeForm) {
     return pegaIndiceAtual(QStringLiteral("select INDICE_DOC SEQ from FT_DOCUMENTOS where CHAVE_KVR_DOC = ") +
-                               quoted(Chave) + QStringLiteral("  AND FORM_DOC = ") + quoted(NomeForm),
+                               quoted(Chave) + QStringLiteral("  AND FORM_DOC = ") + quoted(NomeForm) +
+                               kNewestFirst.arg(QStringLiteral("INDICE_DOC")),
                            vIndice_DOC);
+}
+
+bool TArquivos::GrupoDoRegistro(Tipo tipo, qint64 indice, const QString& Chave, const QString& NomeForm) {
+    try {
+        const QString tabela =
+            tipo == Tipo::Imagem ? QStringLiteral("FT_IMAGENS") : QStringLiteral("FT_DOCUMENTOS");
+        return !m_dmArq.ConARQ
+                    .select(QStringLiteral("select first 1 %1 from %2 where %1 = %3 and %4 = %5 and %6 = %7")
+                                .arg(coluna(tipo, QStringLiteral("INDICE")), tabela, QString::number(indice),
+                                     coluna(tipo, QStringLiteral("CHAVE_KVR")), quoted(Chave),
+                                     coluna(tipo, QStringLiteral("FORM")), quoted(NomeForm)))
+                    .isEmpty();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 int TArquivos::PegaProximaSequenciaIMG(int IndiceAtual) {

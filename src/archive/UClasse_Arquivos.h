@@ -67,6 +67,10 @@ public:
 
     QVariant PegaIndiceAtualIMG(const QString& Chave, const QString& NomeForm);
     QVariant PegaIndiceAtualDOC(const QString& Chave, const QString& NomeForm);
+    // Whether the archive holds rows of that group for the record's key
+    // text and screen: a group an earlier run opened for the record, which
+    // its next attachments continue. False when the archive cannot tell.
+    bool GrupoDoRegistro(Tipo tipo, qint64 indice, const QString& Chave, const QString& NomeForm);
     int PegaProximaSequenciaIMG(int IndiceAtual);
     int PegaProximaSequenciaDOC(int IndiceAtual);
     int PegaProximaIndiceIMG();

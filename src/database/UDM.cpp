@@ -3,6 +3,10 @@
 #include "TrataErros.h"
 #include "funcoes.h"
 
+#include "platform/ProgramFolder.h"
+
+#include <QCoreApplication>
+
 Tdm* dm = nullptr;
 
 namespace {
@@ -57,8 +61,19 @@ void Tdm::dspAUXUpdateError(const QString& mensagem) {
     TrataErroGravacao(msg, mensagem);
 }
 
+void Tdm::AppException(QObject* /*Sender*/, const std::exception_ptr& E) {
+    ErrosAplicacao(msg, LeDadosFabricante(platform::programFolder() + QStringLiteral("CargaAnexos.ini")),
+                   QCoreApplication::applicationName(),
+                   [this] {
+                       Conexao.close();
+                       Conexao.open();
+                   })
+        .trata(E);
+}
+
 void Tdm::abreCdsAux() {
     cdsAux = Conexao.select(sqlAUXCommandText);
+    cdsAux.setName(QStringLiteral("cdsAux"));
 }
 
 void Tdm::fechaCdsAux() {

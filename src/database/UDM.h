@@ -1,11 +1,17 @@
 #pragma once
 
+#include "ErrosAplicacao.h"
+
 #include "platform/Dialogs.h"
 #include "platform/SqlConnection.h"
 #include "platform/firebird/Row.h"
 
 #include <QDateTime>
 #include <QString>
+
+#include <exception>
+
+class QObject;
 
 // The main data module: everything the program needs of the product's main
 // database "KVRDADOS.FDB". Nothing connects when it is created; Conexao
@@ -21,6 +27,12 @@ public:
     void ConexaoBeforeConnect(platform::SqlConnection& sender);
     // Update errors of the source-row chain, which is only ever read.
     void dspAUXUpdateError(const QString& mensagem);
+    // The application-wide error handler (ErrosAplicacao), shaped to serve
+    // as the handler of errors that reach the event loop; nothing installs
+    // it. The maker's addresses come from the program's settings file at
+    // each call. A lost connection reopens Conexao, and an error of that
+    // reopening leaves the handler.
+    void AppException(QObject* Sender, const std::exception_ptr& E);
 
     platform::SqlConnection Conexao;
     platform::SqlConnection ConAUX; // the administrator-login probe only

@@ -130,7 +130,8 @@ platform::fb::Value toParam(const platform::data::StatementParam& param,
 TDMArq::TDMArq()
     : FT_IMAGENS(QStringLiteral("select * from FT_IMAGENS where INDICE_IMG = :ID")),
       FT_DOCUMENTO(QStringLiteral("select * from FT_DOCUMENTOS where INDICE_DOC = :ID")),
-      cdsFT_IMAGENS(imageFields()), cdsFT_DOCUMENTO(documentFields()) {
+      cdsFT_IMAGENS(imageFields(), QStringLiteral("cdsFT_IMAGENS")),
+      cdsFT_DOCUMENTO(documentFields(), QStringLiteral("cdsFT_DOCUMENTO")) {
     ConARQ.setBeforeConnect([this](platform::SqlConnection& sender) { ConARQBeforeConnect(sender); });
     cdsFT_IMAGENS.setTableName(QStringLiteral("FT_IMAGENS"));
     cdsFT_DOCUMENTO.setTableName(QStringLiteral("FT_DOCUMENTOS"));
@@ -217,7 +218,8 @@ bool TDMArq::ExecSQLArq(const QString& varSQL) {
     }
 }
 
-void TDMArq::openChain(platform::data::ChangeBuffer& buffer, const QString& commandText) {
+void TDMArq::openChain(platform::data::ChangeBuffer& buffer, const QString& dataset,
+                       const QString& commandText) {
     buffer.close();
     // The chain's own query has an ID parameter that is never given a value,
     // so it matches no row.
@@ -228,7 +230,14 @@ void TDMArq::openChain(platform::data::ChangeBuffer& buffer, const QString& comm
         params.append(platform::fb::Value());
     }
     const platform::fb::RowSet rows = ConARQ.select(sql, params);
-    const std::vector<qsizetype> columns = colunasDoBuffer(rows.columns(), buffer);
+    std::vector<qsizetype> columns;
+    for (const FieldDef& f : buffer.fields()) {
+        const qsizetype index = rows.columns().indexOf(f.name);
+        if (index < 0) {
+            throw platform::data::DatabaseError::fieldNotFound(dataset, f.name);
+        }
+        columns.push_back(index);
+    }
     std::vector<std::vector<QVariant>> values;
     for (const auto& row : rows) {
         std::vector<QVariant> v;
@@ -241,10 +250,10 @@ void TDMArq::openChain(platform::data::ChangeBuffer& buffer, const QString& comm
 }
 
 void TDMArq::abreFT_IMAGENS() {
-    openChain(cdsFT_IMAGENS, FT_IMAGENS);
+    openChain(cdsFT_IMAGENS, QStringLiteral("FT_IMAGENS"), FT_IMAGENS);
 }
 void TDMArq::abreFT_DOCUMENTO() {
-    openChain(cdsFT_DOCUMENTO, FT_DOCUMENTO);
+    openChain(cdsFT_DOCUMENTO, QStringLiteral("FT_DOCUMENTO"), FT_DOCUMENTO);
 }
 
 int TDMArq::applyChain(platform::data::ChangeBuffer& buffer) {
@@ -303,8 +312,12 @@ bool TDMArq::CreateDataBase() {
             QStringLiteral("UPDATE GR_CAD_EMPRESA SET CRIOU_BCOANX_EMP = 'S' WHERE COD_EMP = ") +
             contexto().vEmpresa + QStringLiteral(" AND CRIOU_BCOANX_EMP IS NULL "));
         return true;
-    } catch (const std::exception&) {
-        throw ErroTexto(QStringLiteral("ERROR: CreateDataBase"));
+    } catch (const platform::fb::FbError& e) {
+        throw ErroCreateDataBase(e.message());
+    } catch (const ErroTexto& e) {
+        throw ErroCreateDataBase(e.mensagem());
+    } catch (const std::exception& e) {
+        throw ErroCreateDataBase(QString::fromUtf8(e.what()));
     }
 }
 
@@ -426,4 +439,16 @@ bool TDMArq::VerSeExisteBancoAnexos() {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool TDMArq::VerificaBancoArquivo(JanelaEspera& espera) {
+    try {
+        espera.mostra(QStringLiteral("Verificando Banco de Anexos..."));
+    } catch (const std::exception&) {
+        espera.libera();
+        return false;
+    }
+    const bool existe = CriouBancoImagem() && VerSeExisteBancoAnexos();
+    espera.libera();
+    return existe;
 }

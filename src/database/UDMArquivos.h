@@ -1,5 +1,8 @@
 #pragma once
 
+#include "JanelaEspera.h"
+#include "funcoes.h"
+
 #include "platform/SqlConnection.h"
 #include "platform/datasets/ChangeBuffer.h"
 
@@ -7,6 +10,19 @@
 
 class Tdm;
 struct OperatorContext;
+
+// The failure of CreateDataBase. Its text is "ERROR: CreateDataBase"
+// whatever went wrong; the first error's text is kept beside it, so that
+// the administrator who asked for the database can be told why.
+class ErroCreateDataBase : public ErroTexto {
+public:
+    explicit ErroCreateDataBase(QString causa)
+        : ErroTexto(QStringLiteral("ERROR: CreateDataBase")), m_causa(std::move(causa)) {}
+    const QString& causa() const noexcept { return m_causa; }
+
+private:
+    QString m_causa;
+};
 
 // How the archive store starts, commits and rolls back its transaction.
 struct TTransactionDesc {
@@ -61,6 +77,10 @@ public:
     bool TableExist(const QString& ATableName);
     bool CriouBancoImagem();
     bool VerSeExisteBancoAnexos();
+    // The two checks above behind a wait form: true when the company's
+    // archive was created and FT_IMAGENS answers. An error while the form
+    // is created or shown frees it and answers false.
+    bool VerificaBancoArquivo(JanelaEspera& espera);
 
     platform::SqlConnection ConARQ;
     QString FT_IMAGENS;   // query text of the image chain's dataset
@@ -75,7 +95,7 @@ private:
     void dspBeforeUpdateRecord(platform::data::ChangeBuffer& buffer, int row, platform::data::UpdateKind kind,
                                const QString& suffix);
     void dspFT_IMAGENSUpdateError(const QString& mensagem);
-    void openChain(platform::data::ChangeBuffer& buffer, const QString& commandText);
+    void openChain(platform::data::ChangeBuffer& buffer, const QString& dataset, const QString& commandText);
     int applyChain(platform::data::ChangeBuffer& buffer);
     bool DomainExist(const QString& nome);
     bool IndexExist(const QString& nome);

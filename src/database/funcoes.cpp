@@ -12,8 +12,10 @@
 ErroDiretorio::ErroDiretorio(const QString& pasta)
     : ErroTexto(QStringLiteral("Não é possível criar o diretório: ") + pasta), m_pasta(pasta) {}
 
-ErroConversao::ErroConversao(const QString& texto)
-    : ErroTexto(QLatin1Char('\'') + texto + QStringLiteral("' is not a valid integer value")) {}
+ErroConversao::ErroConversao(const QString& texto, Tipo tipo)
+    : ErroTexto(QLatin1Char('\'') + texto +
+                (tipo == Tipo::Data ? QStringLiteral("' is not a valid date")
+                                    : QStringLiteral("' is not a valid integer value"))) {}
 
 namespace {
 
@@ -387,4 +389,28 @@ QString PegaCaminhoArq(const QString& codigo) {
     const QString pasta = raizBase + QStringLiteral("BCKP\\");
     garantePasta(pasta);
     return pasta;
+}
+
+namespace {
+
+int posicaoNoEixo(quint8 codigo, int atual, int inicioArea, int extensaoArea, int extensaoForm) {
+    switch (codigo) {
+    case 1:
+        return 0;
+    case 2:
+        return (extensaoArea - extensaoForm) / 2;
+    case 3:
+        return inicioArea + extensaoArea - extensaoForm;
+    default:
+        return atual;
+    }
+}
+
+} // namespace
+
+QPoint PosicaoForm(const QRect& areaTrabalho, const QSize& tamanhoForm, const QPoint& atual,
+                   quint8 horizontal, quint8 vertical) {
+    return {
+        posicaoNoEixo(horizontal, atual.x(), areaTrabalho.x(), areaTrabalho.width(), tamanhoForm.width()),
+        posicaoNoEixo(vertical, atual.y(), areaTrabalho.y(), areaTrabalho.height(), tamanhoForm.height())};
 }

@@ -4,6 +4,9 @@
 // connection strings, the client library and the port, read from the
 // product's "kvr.ini" beside the executable at every call.
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <stdexcept>
@@ -31,12 +34,14 @@ private:
     QString m_pasta;
 };
 
-// A text that should have been a whole number was not: "'XX' is not a
-// valid integer value", the words of the class library's own conversion
-// error, so that the operator sees the same message as in the product.
+// A text that should have been a whole number (or a date) was not: "'XX'
+// is not a valid integer value" ("'XX' is not a valid date"), the words of
+// the class library's own conversion error, so that the operator sees the
+// same message as in the product.
 class ErroConversao : public ErroTexto {
 public:
-    explicit ErroConversao(const QString& texto);
+    enum class Tipo { Inteiro, Data };
+    explicit ErroConversao(const QString& texto, Tipo tipo = Tipo::Inteiro);
 };
 
 // The main resolver: reads section "KVR" of "kvr.ini". The code is
@@ -49,3 +54,13 @@ QString PegaCaminho(const QString& codigo);
 // file, value by value falling back to "KVR". Raises ErroDiretorio like
 // PegaCaminho.
 QString PegaCaminhoArq(const QString& codigo);
+
+// Where PosicionaForm places a form of that size, given the desktop work
+// area (right and bottom edges one past the last pixel, as the system
+// reports them) and the form's current top-left corner. Horizontal code 1
+// puts the left edge at 0, 2 at half of the area's width less the form's
+// (toward zero, without the area's offset), 3 against the area's right
+// edge; any other code leaves the edge. The vertical code does the same
+// with the top edge and the heights.
+QPoint PosicaoForm(const QRect& areaTrabalho, const QSize& tamanhoForm, const QPoint& atual,
+                   quint8 horizontal, quint8 vertical);

@@ -34,4 +34,14 @@ qsizetype lastSeparator(const QString& path, bool includeDrive) {
     return -1;
 }
 
+qsizetype lastDataSeparator(const QString& name) {
+    for (qsizetype i = name.size() - 1; i >= 0; --i) {
+        const QChar c = name.at(i);
+        if (c == QLatin1Char('\\') || c == QLatin1Char(':')) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 } // namespace platform

@@ -21,4 +21,10 @@ QString withClosingSeparator(const QString& folder);
 // on this system, "/" (and ":" when includeDrive is true); -1 when none.
 qsizetype lastSeparator(const QString& path, bool includeDrive = false);
 
+// Index of the last "\" or ":" of a name read from the product's data; -1
+// when none. The product writes its names on Windows, where "/" is part of
+// a name such as "sub/a.pdf": joined to a folder it then reaches the disk
+// as a subfolder.
+qsizetype lastDataSeparator(const QString& name);
+
 } // namespace platform

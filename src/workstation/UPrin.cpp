@@ -18,6 +18,7 @@
 #include "database/UDMArquivos.h"
 #include "database/funcoes.h"
 #include "platform/ProgramFolder.h"
+#include "platform/widgets/ReportPreview.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -66,6 +68,11 @@ TFPrin::TFPrin(Tdm& dados, TDMArq& arquivos, const QStringList& argumentos, QWid
         move(tela->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
     conectaEventos();
+    m_mostraPrevia = [this](const platform::report::PreparedReport& relatorio,
+                            ErrorReport::ExportaPdf exporta) {
+        platform::report::ReportPreview previa(relatorio, std::move(exporta), this);
+        previa.exec();
+    };
     // Key preview: the window sees every key of its controls before they do.
     qApp->installEventFilter(this);
     FPrin = this;
@@ -229,6 +236,10 @@ void TFPrin::FormClose() {
 }
 
 bool TFPrin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut &&
+        importaPeloAtalho(watched, *static_cast<QShortcutEvent*>(event))) {
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* tecla = static_cast<QKeyEvent*>(event);
         if (primeiraEntrega(watched)) {
@@ -239,6 +250,21 @@ bool TFPrin::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFPrin::importaPeloAtalho(const QObject* receptor, const QShortcutEvent& atalho) {
+    // "&Importar" and "&Imprimir" share Alt+I, and Qt answers a shared
+    // mnemonic by only moving the focus between them. The import is the
+    // window's main job, so the key runs it whenever it may run; with
+    // "&Importar" disabled the mnemonic is no longer shared and Qt presses
+    // "&Imprimir" by itself.
+    if (!atalho.isAmbiguous() || (receptor != BtnConfirma && receptor != btnImprimir) ||
+        atalho.key() != QKeySequence::mnemonic(BtnConfirma->text()) || !BtnConfirma->isEnabled() ||
+        !BtnConfirma->isVisibleTo(this)) {
+        return false;
+    }
+    BtnConfirma->click();
+    return true;
 }
 
 bool TFPrin::primeiraEntrega(const QObject* receptor) const {
@@ -410,7 +436,13 @@ void TFPrin::btnCorrigeClick() {
     protegido([this] { correcoes().btnCorrigeClick(CheckAgrupado->isChecked()); });
 }
 
-void TFPrin::btnImprimirClick() {}
+void TFPrin::btnImprimirClick() {
+    protegido([this] {
+        ErrorReport(m_dm.msg, CdsLog, m_contexto.vArquivoLog, m_contexto.vUsuario, platform::programFolder(),
+                    m_abrePasta, m_mostraPrevia)
+            .btnImprimirClick(ComboImpre->currentIndex(), ComboImpre->currentData().toString());
+    });
+}
 void TFPrin::btnAjustaProcClick() {}
 
 void TFPrin::btnCompactaClick() {

@@ -2,6 +2,7 @@
 
 #include "DialogoPasta.h"
 #include "TextoErro.h"
+#include "errorlog/ErrorReport.h"
 #include "errorlog/StatusIcons.h"
 
 #include "database/OperatorContext.h"
@@ -29,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcutEvent;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
@@ -50,6 +52,10 @@ public:
 
     // Puts another folder picker in place of the dialog.
     void defineSeletorPasta(SeletorPasta seletor) { m_seletorPasta = std::move(seletor); }
+    // Puts another preview in place of the modal report preview, and
+    // another call in place of opening a folder on the desktop.
+    void defineMostraPrevia(ErrorReport::MostraPrevia previa) { m_mostraPrevia = std::move(previa); }
+    void defineAbrePasta(platform::FolderOpener abrePasta) { m_abrePasta = std::move(abrePasta); }
 
     // The text of a status-bar panel (0: operator, 1: source folder).
     QString textoStatus(int painel) const;
@@ -91,7 +97,7 @@ public:
     void btnDecripClick();
 
     // The error log of the import run, read by the corrections and the report.
-    platform::data::MemoryTable CdsLog;
+    platform::data::MemoryTable CdsLog{QStringLiteral("CdsLog")};
     ResultLog& resultado();
     // The import run behind "&Importar", made with the result log.
     ImportRun& importacao();
@@ -186,6 +192,8 @@ private:
     // parents, and the window must see it once.
     bool primeiraEntrega(const QObject* receptor) const;
     bool cliqueCancelar();
+    // Alt+I pressing "&Importar" rather than only moving the focus.
+    bool importaPeloAtalho(const QObject* receptor, const QShortcutEvent& atalho);
     Corrections& correcoes();
     void primeiraLinhaDBGrid1();
 
@@ -197,6 +205,8 @@ private:
     TDMArq::Binding m_vinculoAnterior;
     OperatorContext m_contexto;
     SeletorPasta m_seletorPasta = &DialogoPasta::escolhe;
+    ErrorReport::MostraPrevia m_mostraPrevia;
+    platform::FolderOpener m_abrePasta = &platform::openFolderOnDesktop;
     std::unique_ptr<JanelaImportacao> m_janelaImportacao;
     std::unique_ptr<ResultLog> m_resultado;
     std::unique_ptr<ImportRun> m_importacao;

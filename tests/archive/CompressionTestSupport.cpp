@@ -10,6 +10,60 @@
 
 namespace archivetest {
 
+namespace {
+
+void putLittleEndian(QByteArray& out, quint32 value, int size) {
+    for (int i = 0; i < size; ++i) {
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+} // namespace
+
+QByteArray multiPageTiff(const std::vector<QImage>& pages) {
+    QByteArray out("II");
+    putLittleEndian(out, 42, 2);
+    const qsizetype firstIfdAt = out.size();
+    putLittleEndian(out, 0, 4);
+    qsizetype linkAt = firstIfdAt; // where the offset of the next page goes
+    for (const QImage& page : pages) {
+        const QImage rgb = page.convertToFormat(QImage::Format_RGB888);
+        const auto width = static_cast<quint32>(rgb.width());
+        const auto height = static_cast<quint32>(rgb.height());
+        const auto stripAt = static_cast<quint32>(out.size());
+        for (int y = 0; y < rgb.height(); ++y) {
+            out.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+        }
+        const auto bitsAt = static_cast<quint32>(out.size());
+        for (int i = 0; i < 3; ++i) {
+            putLittleEndian(out, 8, 2);
+        }
+        const auto ifdAt = static_cast<quint32>(out.size());
+        for (int i = 0; i < 4; ++i) {
+            out[linkAt + i] = static_cast<char>((ifdAt >> (8 * i)) & 0xFF);
+        }
+        struct Entry {
+            quint32 tag, type, count, value; // type 3: SHORT, 4: LONG
+        };
+        const Entry entries[] = {
+            {256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 3, bitsAt},
+            {259, 3, 1, 1},     {262, 3, 1, 2},      {273, 4, 1, stripAt},
+            {277, 3, 1, 3},     {278, 4, 1, height}, {279, 4, 1, width * height * 3},
+            {284, 3, 1, 1},
+        };
+        putLittleEndian(out, static_cast<quint32>(std::size(entries)), 2);
+        for (const Entry& e : entries) {
+            putLittleEndian(out, e.tag, 2);
+            putLittleEndian(out, e.type, 2);
+            putLittleEndian(out, e.count, 4);
+            putLittleEndian(out, e.value, 4); // a single SHORT sits in the low bytes
+        }
+        linkAt = out.size();
+        putLittleEndian(out, 0, 4);
+    }
+    return out;
+}
+
 QImage testPicture(int width, int height) {
     QImage picture(width, height, QImage::Format_RGB32);
     QPainter painter(&picture);

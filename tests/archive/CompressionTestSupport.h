@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace archivetest {
 
@@ -35,6 +36,10 @@ QImage testPicture(int width, int height);
 
 // The picture in the given Qt format ("jpeg", "png", "bmp", "tiff").
 QByteArray encoded(const QImage& picture, const char* format, int quality = -1);
+
+// An uncompressed RGB TIFF file holding one page per picture, as scanners
+// write multi-page documents (Qt writes only single pages).
+QByteArray multiPageTiff(const std::vector<QImage>& pages);
 
 // Mean absolute difference per channel of two pictures of one size.
 double meanDifference(const QImage& a, const QImage& b);

@@ -288,6 +288,38 @@ TEST_F(ArchiveStore, ColumnsAreWrittenAsTheProductExpects) {
     EXPECT_EQ(second[QStringLiteral("OBSERV_IMG")].toString(), QStringLiteral("observação"));
 }
 
+TEST_F(ArchiveStore, TextsLongerThanTheirColumnsAreCutNotRefused) {
+    env.contexto.vUsuario = QString(31, QLatin1Char('u'));
+    const QString longName = QString(147, QChar(u'ç')) + QStringLiteral(".jpg"); // 151 characters
+    const QString longText = QString(160, QLatin1Char('d'));
+    const QString path =
+        file(QStringLiteral("curto.jpg"), archivetest::encoded(archivetest::testPicture(30, 20), "jpeg"));
+
+    TArquivos::DadosAnexo picture = image(path);
+    picture.NOME_ARQ = QStringLiteral("C:\\ANEXOS\\") + longName;
+    picture.DESCRICAO = longText;
+    picture.VAR_MODULO = longText;
+    TArquivos::DadosAnexo document_ = document(path);
+    document_.NOME_ARQ = QStringLiteral("C:\\ANEXOS\\") + longName;
+    document_.FORM = longText;
+
+    TArquivos store = arquivos();
+    EXPECT_EQ(store.InsereFT_IMAGENS(picture), 0);
+    EXPECT_EQ(store.InsereFT_DOCUMENTOS(document_), 0);
+    EXPECT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(QLatin1Char('|')).toStdString();
+
+    const auto image = images().first();
+    EXPECT_EQ(image[QStringLiteral("NOME_ARQ_IMG")].toString(), longName.left(150));
+    EXPECT_EQ(image[QStringLiteral("DESCRICAO_IMG")].toString(), longText.left(150));
+    EXPECT_EQ(image[QStringLiteral("MODULO_IMG")].toString(), longText.left(30));
+    EXPECT_EQ(image[QStringLiteral("LOGIN_INC_IMG")].toString(), env.contexto.vUsuario.left(30));
+    EXPECT_EQ(image[QStringLiteral("IMAGEM_IMG")].toByteArray(), readBytes(path));
+    const auto doc = env.archive().select(QStringLiteral("SELECT * FROM FT_DOCUMENTOS")).first();
+    EXPECT_EQ(doc[QStringLiteral("NOME_ARQ_DOC")].toString(), longName.left(150));
+    EXPECT_EQ(doc[QStringLiteral("FORM_DOC")].toString(), longText.left(150));
+    EXPECT_EQ(doc[QStringLiteral("DOCUMENTO_DOC")].toByteArray(), readBytes(path));
+}
+
 TEST_F(ArchiveStore, TheCompressionSwitchIsReadAtEveryInsert) {
     // A photograph well above 1 MiB.
     const QByteArray photo = archivetest::encoded(archivetest::testPicture(2400, 1800), "jpeg", 100);
@@ -342,6 +374,9 @@ TEST_F(ArchiveStore, OnlyLargeImagesOfKnownTypesAreRecompressed) {
         {QStringLiteral("EXATO.JPG"), exact},
         {QStringLiteral("ANIMACAO.GIF"), noise},
         {QStringLiteral("FOTO.JPEG"), photo},
+        // Every page is kept: a multi-page scan is stored as it came.
+        {QStringLiteral("PAGINAS.TIFF"), archivetest::multiPageTiff({archivetest::testPicture(620, 600),
+                                                                     archivetest::testPicture(600, 620)})},
     };
     for (const auto& c : cases) {
         env.archive().execute(QStringLiteral("DELETE FROM FT_IMAGENS"));
@@ -420,6 +455,38 @@ TEST_F(ArchiveStore, TheBackupCopyFollowsTheCompanyParameters) {
     ASSERT_EQ(streamed.InsereFT_IMAGENS(fromStream, &bytes), 0);
     EXPECT_EQ(readBytes(backup + QStringLiteral("IMG-%1-1.BMP").arg(streamed.vIndice_IMG.toInt())), bytes);
     EXPECT_TRUE(env.dialogs.shown().empty());
+}
+
+// A record met again in a later run may hold several groups of one screen.
+TEST_F(ArchiveStore, ANewGroupIsTheNewestOfItsRecordAndARefusedOneLeavesEarlierCopiesAlone) {
+    const QByteArray first = archivetest::encoded(archivetest::testPicture(20, 20), "png");
+    const QByteArray second = archivetest::encoded(archivetest::testPicture(24, 20), "png");
+    const QString a = file(QStringLiteral("a.png"), first);
+    const QString b = file(QStringLiteral("b.png"), second);
+    for (const int earlier : {5, 6}) {
+        env.archive().execute(
+            QStringLiteral("INSERT INTO FT_IMAGENS (INDICE_IMG, SEQ_IMG, CHAVE_KVR_IMG, FORM_IMG) "
+                           "VALUES (?, 1, '1|2017|35', 'FCadAJProcessos')"),
+            {earlier});
+    }
+    env.archive().execute(QStringLiteral("SET GENERATOR GEN_FT_IMAGENS_ID TO 20"));
+    TArquivos store = arquivos();
+    ASSERT_EQ(store.InsereFT_IMAGENS(image(a)), 0);
+    EXPECT_EQ(store.vIndice_IMG.toInt(), 21);
+    EXPECT_EQ(readBytes(backup + QStringLiteral("IMG-21-1.PNG")), first);
+
+    // The next new group is numbered 5, which the record already holds: the
+    // archive refuses it, and no backup copy is written over another's.
+    writeBytes(backup + QStringLiteral("IMG-5-1.PNG"), "copia do grupo 5");
+    env.archive().execute(QStringLiteral("SET GENERATOR GEN_FT_IMAGENS_ID TO 4"));
+    env.dialogs.answerAnyWith(DialogButton::Ok);
+    TArquivos refused = arquivos();
+    EXPECT_EQ(refused.InsereFT_IMAGENS(image(b)), 1);
+    EXPECT_EQ(env.dialogs.texts().last(), kRefused);
+    EXPECT_EQ(QDir(backup).entryList(QDir::Files),
+              (QStringList{QStringLiteral("IMG-21-1.PNG"), QStringLiteral("IMG-5-1.PNG")}));
+    EXPECT_EQ(readBytes(backup + QStringLiteral("IMG-21-1.PNG")), first);
+    EXPECT_EQ(readBytes(backup + QStringLiteral("IMG-5-1.PNG")), QByteArray("copia do grupo 5"));
 }
 
 TEST_F(ArchiveStore, FailuresAreReportedAndCounted) {

@@ -110,6 +110,23 @@ QByteArray adobeCmykJpeg(int width, int height, std::array<uchar, 4> invertedInk
     return bytes;
 }
 
+// The JPEG with an EXIF block holding only its orientation, right after
+// the start marker, as cameras write it.
+QByteArray withOrientation(const QByteArray& jpeg, int orientation) {
+    QByteArray tiff("II*\0", 4);
+    tiff += QByteArray("\x08\0\0\0", 4);               // first directory at 8
+    tiff += QByteArray("\x01\0", 2);                   // one entry
+    tiff += QByteArray("\x12\x01\x03\0\x01\0\0\0", 8); // 0x0112, SHORT, 1 value
+    tiff += QByteArray(1, static_cast<char>(orientation)) + QByteArray(3, '\0');
+    tiff += QByteArray(4, '\0'); // no further directory
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    const qsizetype length = body.size() + 2;
+    QByteArray app1("\xFF\xE1", 2);
+    app1 += static_cast<char>(length >> 8);
+    app1 += static_cast<char>(length & 0xFF);
+    return jpeg.left(2) + app1 + body + jpeg.mid(2);
+}
+
 class ImageCompression : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -183,6 +200,24 @@ TEST_F(ImageCompression, QualityReachesTheEncoderAndOutOfRangeMeans50) {
     }
 }
 
+TEST_F(ImageCompression, AMultiPageTiffGivesBlankAndASinglePageOneIsRecompressed) {
+    const QImage page = testPicture(620, 600);
+    const QByteArray twoPages = multiPageTiff({page, testPicture(600, 620)});
+    ASSERT_GT(twoPages.size(), 1024 * 1024);
+    for (const char* type : {"TIFF", "TIF"}) {
+        SCOPED_TRACE(type);
+        const QString path = source(QStringLiteral("PAGINAS.") + QString::fromLatin1(type), twoPages);
+        QImageReader reader(path, "tiff");
+        ASSERT_EQ(reader.imageCount(), 2); // a file Qt reads, page by page
+        EXPECT_EQ(CompactaImagem(path, QString::fromLatin1(type), 50), QString());
+    }
+
+    const QString single = source(QStringLiteral("PAGINA.TIFF"), multiPageTiff({page}));
+    const QString compressed = CompactaImagem(single, QStringLiteral("TIFF"), 50);
+    ASSERT_FALSE(compressed.isEmpty());
+    EXPECT_LT(meanDifference(decodedJpeg(compressed), page), 4.0);
+}
+
 TEST_F(ImageCompression, TypesOutsideTheListAreRefusedAfterTheOldFileIsDeleted) {
     const QString path = source(QStringLiteral("FOTO.JPG"), encoded(picture, "jpeg", 90));
     for (const char* type : {"JPEG", "GIF", "jpg", "Png", ""}) {
@@ -228,6 +263,32 @@ TEST_F(ImageCompression, ContentThatIsNotWholeOfItsTypeGivesBlank) {
         EXPECT_FALSE(QFile::exists(tmpAnx(type)));
     }
     EXPECT_EQ(CompactaImagem(dir.file(QStringLiteral("NADA.JPG")), QStringLiteral("JPG"), 50), QString());
+}
+
+TEST_F(ImageCompression, AJpegIsTurnedUprightAsItsOrientationSays) {
+    struct Case {
+        int orientation;
+        QTransform shown; // how a viewer turns the stored pixels
+    };
+    const Case cases[] = {
+        {1, QTransform()},
+        {6, QTransform().rotate(90)},
+        {3, QTransform().rotate(180)},
+        {8, QTransform().rotate(270)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const QString path = source(QStringLiteral("CELULAR.JPG"),
+                                    withOrientation(encoded(picture, "jpeg", 95), c.orientation));
+        QImageReader viewer(path, "jpeg");
+        ASSERT_EQ(viewer.transformation() == QImageIOHandler::TransformationNone, c.orientation == 1);
+
+        ASSERT_FALSE(CompactaImagem(path, QStringLiteral("JPG"), 50).isEmpty());
+        const QImage stored = decodedJpeg(tmpAnx(QStringLiteral("JPG")));
+        const QImage upright = picture.transformed(c.shown);
+        ASSERT_EQ(stored.size(), upright.size());
+        EXPECT_LT(meanDifference(stored, upright), 4.0);
+    }
 }
 
 TEST_F(ImageCompression, GreyCmykAndTransparentPicturesComeOutInTrueColour) {

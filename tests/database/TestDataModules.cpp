@@ -7,6 +7,7 @@
 #include "fixtures/ProductEnvironment.h"
 #include "support/RecordingDialogs.h"
 
+#include "platform/datasets/DatabaseError.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/Transaction.h"
 
@@ -109,6 +110,40 @@ TEST(MainConnection, AReportsFolderThatCannotBeCreatedFailsTheConnectBeforeAnyLo
     }
     EXPECT_FALSE(env.tdm.Conexao.connected());
     EXPECT_TRUE(env.tdm.Conexao.param(QStringLiteral("User_Name")).isEmpty());
+}
+
+TEST(MainConnection, ALostConnectionIsReopenedAfterItsDialogAndAFailedReopenLeavesTheHandler) {
+    ProductEnvironment::Options options;
+    options.archiveDatabase = false;
+    ProductEnvironment env(options);
+    env.dialogs.answerAnyWith(platform::DialogButton::Ok);
+    const auto attachment = [&env] {
+        return env.tdm.Conexao.select(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))
+            .first()[0]
+            .toInt64();
+    };
+    const qint64 before = attachment();
+    bool connectedWhileShown = false;
+    env.dialogs.whileShowing(
+        [&](const platform::DialogRequest&) { connectedWhileShown = env.tdm.Conexao.connected(); });
+    const auto lost = std::make_exception_ptr(
+        platform::data::DatabaseError(QStringLiteral("Unable to complete network request to host \"srv\".")));
+    env.tdm.AppException(nullptr, lost);
+    ASSERT_EQ(env.dialogs.shown().size(), 1u);
+    EXPECT_TRUE(
+        env.dialogs.texts()[0].startsWith(QStringLiteral("Perda de Conexão. Erro : Unable to complete")));
+    EXPECT_TRUE(connectedWhileShown); // reopened only once the dialog is closed
+    ASSERT_TRUE(env.tdm.Conexao.connected());
+    EXPECT_NE(attachment(), before);
+
+    // The reopening runs the before-connect step anew: its error is the caller's.
+    QString ini = env.defaultKvrIni();
+    ini.replace(QStringLiteral("Diretorio_Servidor=") + env.root(),
+                QStringLiteral("Diretorio_Servidor=") + env.root() + QStringLiteral("nao/existe/"));
+    env.writeKvrIni(ini);
+    EXPECT_THROW(env.tdm.AppException(nullptr, lost), ErroDiretorio);
+    EXPECT_EQ(env.dialogs.shown().size(), 2u);
+    EXPECT_FALSE(env.tdm.Conexao.connected());
 }
 
 TEST(SharedDatabaseRoutines, ExecSQLPrinConnectsAndReportsOnlyByItsResult) {

@@ -52,6 +52,38 @@ TEST(ChangeBuffer, InsertWritesOnlyTheNonNullFieldsSoDefaultsApply) {
     EXPECT_EQ(buffer.pendingCount(), 0);
 }
 
+TEST(ChangeBuffer, TextsLongerThanTheirFieldAreCutToItsWidth) {
+    ChangeBuffer buffer(imageFields());
+    buffer.setTableName(QStringLiteral("FT_IMAGENS"));
+    // The audit hook's values are cut as well.
+    buffer.setBeforeUpdate([](ChangeBuffer& b, int row, UpdateKind) {
+        b.setRowValue(row, QStringLiteral("LOGIN_INC"), QString(31, QLatin1Char('l')));
+    });
+    buffer.open();
+    buffer.append();
+    buffer.setValue(QStringLiteral("INDICE"), 123456);
+    buffer.setValue(QStringLiteral("SEQ"), 1);
+    buffer.setValue(QStringLiteral("CHAVE"), QString(255, QChar(u'é')));
+    buffer.setValue(QStringLiteral("ENVIA"), QStringLiteral("SN"));
+    buffer.setValue(QStringLiteral("CONTEUDO"), QByteArray(300, 'x'));
+    EXPECT_EQ(buffer.editValue(QStringLiteral("ENVIA")), QStringLiteral("S"));
+    buffer.post();
+
+    std::vector<Recorded> seen;
+    ASSERT_EQ(buffer.applyUpdates([&](const QString& sql, const std::vector<StatementParam>& params) {
+        seen.push_back({sql, params});
+    }),
+              0);
+    ASSERT_EQ(seen.size(), 1u);
+    const auto& params = seen[0].params;
+    ASSERT_EQ(params.size(), 6u);
+    EXPECT_EQ(params[0].value.toInt(), 123456);
+    EXPECT_EQ(params[2].value.toString(), QString(255, QChar(u'é'))); // exactly its width: kept whole
+    EXPECT_EQ(params[3].value.toString(), QStringLiteral("S"));
+    EXPECT_EQ(params[4].value.toString(), QString(30, QLatin1Char('l')));
+    EXPECT_EQ(params[5].value.toByteArray().size(), 300); // contents are no text
+}
+
 TEST(ChangeBuffer, UpdateSetsChangedFieldsAndLocatesTheRowByItsOriginalKey) {
     ChangeBuffer buffer(imageFields());
     buffer.setTableName(QStringLiteral("FT_IMAGENS"));
@@ -137,7 +169,7 @@ TEST(ChangeBuffer, PostRefusesAMissingRequiredValueAndCancelDropsTheAppend) {
     buffer.close();
     buffer.open();
     EXPECT_EQ(buffer.pendingCount(), 0);
-    EXPECT_THROW(buffer.setValue(QStringLiteral("SEQ"), 1), std::logic_error); // not editing
+    EXPECT_THROW(buffer.setValue(QStringLiteral("SEQ"), 1), DatabaseError); // not editing
     buffer.append();
-    EXPECT_THROW(buffer.setValue(QStringLiteral("NAO_EXISTE"), 1), std::invalid_argument);
+    EXPECT_THROW(buffer.setValue(QStringLiteral("NAO_EXISTE"), 1), DatabaseError);
 }

@@ -27,18 +27,22 @@ TEST(LocalPath, ClosingSeparatorIsAddedOnce) {
     EXPECT_EQ(withClosingSeparator(QStringLiteral("C:\\x\\")), QStringLiteral("C:\\x\\"));
 }
 
-TEST(LocalPath, LastSeparatorAcceptsBothSlashesAndOptionallyTheDrive) {
+TEST(LocalPath, LocalPathsSplitAtBothSlashesAndNamesFromTheProductOnlyAtBackslashOrColon) {
     struct Case {
         const char* path;
         bool drive;
-        qsizetype expected;
+        qsizetype local;   // lastSeparator
+        qsizetype product; // lastDataSeparator
     };
     const Case cases[] = {
-        {"C:\\a\\b.txt", false, 4}, {"/a/b.txt", false, 2}, {"C:b.txt", false, -1},
-        {"C:b.txt", true, 1},       {"b.txt", true, -1},    {"C:\\a/b.txt", false, 4},
+        {"C:\\a\\b.txt", false, 4, 4}, {"/a/b.txt", false, 2, -1},   {"C:b.txt", false, -1, 1},
+        {"C:b.txt", true, 1, 1},       {"b.txt", true, -1, -1},      {"C:\\a/b.txt", false, 4, 2},
+        {"sub/a.pdf", true, 3, -1},    {"\\\\srv\\x\\", true, 7, 7}, {"", true, -1, -1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(lastSeparator(QString::fromLatin1(c.path), c.drive), c.expected) << c.path;
+        const QString path = QString::fromLatin1(c.path);
+        EXPECT_EQ(lastSeparator(path, c.drive), c.local) << c.path;
+        EXPECT_EQ(lastDataSeparator(path), c.product) << c.path;
     }
 }
 

@@ -1,7 +1,9 @@
 #include "support/TempDir.h"
 #include "support/TestServer.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -56,4 +58,56 @@ TEST(FirebirdSandbox, StartsOnItsOwnPortWithItsOwnPasswordAndStopsOnlyItself) {
 
     EXPECT_TRUE(sandbox.stop());
     EXPECT_FALSE(sandbox.running());
+}
+
+TEST(FirebirdSandbox, WaitsForAServerSlowToComeUpAndReportsOneThatDies) {
+    // A server that becomes the server only after a while, as a child does
+    // on a loaded machine, and one that ends before it listens.
+    struct Case {
+        const char* script;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"sleep 2\nexec /usr/sbin/firebird \"$@\"\n", true},
+        {"sleep 1\nexit 1\n", false},
+    };
+    const QByteArray savedServer = qgetenv("FB_SANDBOX_SERVER");
+    const auto restore = qScopeGuard([&] {
+        if (savedServer.isEmpty()) {
+            qunsetenv("FB_SANDBOX_SERVER");
+        } else {
+            qputenv("FB_SANDBOX_SERVER", savedServer);
+        }
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        testsupport::TempDir dir;
+        const QString server = dir.file(QStringLiteral("server"));
+        {
+            QFile file(server);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("#!/bin/sh\n") + c.script);
+        }
+        QFile::setPermissions(server, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("FB_SANDBOX_SERVER", server.toLocal8Bit());
+
+        const int port = testsupport::freePort();
+        ASSERT_GT(port, 0);
+        PrivateSandbox sandbox(dir.file(QStringLiteral("sb")), port);
+        EXPECT_EQ(sandbox.start(), c.starts) << sandbox.errorText().toStdString();
+        if (!c.starts) {
+            EXPECT_TRUE(sandbox.errorText().contains(QStringLiteral("did not start listening")))
+                << sandbox.errorText().toStdString();
+            EXPECT_FALSE(sandbox.running());
+            continue;
+        }
+        EXPECT_TRUE(sandbox.running());
+        EXPECT_TRUE(isql(QString(), QStringLiteral("OPRKVR"), QStringLiteral("wobnul"),
+                         QStringLiteral("CREATE DATABASE '%1' USER 'OPRKVR' PASSWORD 'wobnul';\n"
+                                        "SELECT 'ok:' || CURRENT_USER FROM RDB$DATABASE;\n")
+                             .arg(sandbox.databaseString(dir.file(QStringLiteral("b.fdb")))))
+                        .contains(QStringLiteral("ok:OPRKVR")));
+        EXPECT_TRUE(sandbox.stop());
+        EXPECT_FALSE(sandbox.running());
+    }
 }

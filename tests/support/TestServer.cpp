@@ -49,7 +49,8 @@ bool PrivateSandbox::run(const QString& action) const {
     process.setProcessEnvironment(env);
     process.start(sourcePath(QStringLiteral("scripts/firebird-sandbox")),
                   {action, m_dir, QString::number(m_port)});
-    if (!process.waitForFinished(60000)) {
+    // The script itself gives a starting server two minutes.
+    if (!process.waitForFinished(180000)) {
         m_error = QStringLiteral("firebird-sandbox %1 did not finish").arg(action);
         process.kill();
         return false;

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 using testsupport::controle;
 
 using fixtures::ProductEnvironment;
@@ -39,6 +42,48 @@ protected:
     ProductEnvironment env;
     fixtures::DemoData data;
 };
+
+// Copies every record and attachment row of company `from` to company `to`,
+// codes and all: the tables whose first column is their company column.
+void copyToCompany(platform::fb::Connection& db, int from, int to) {
+    const auto columns = db.select(
+        QStringLiteral("SELECT TRIM(F.RDB$RELATION_NAME), TRIM(F.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS F "
+                       "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = F.RDB$RELATION_NAME "
+                       "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
+                       "ORDER BY F.RDB$RELATION_NAME, F.RDB$FIELD_POSITION"));
+    std::map<QString, QStringList> tables;
+    for (const auto& row : columns) {
+        tables[row[0].toString()].append(row[1].toString());
+    }
+    std::vector<QString> statements;
+    for (const auto& [table, names] : tables) {
+        // The company's own settings stay with the first company.
+        if (!names.first().startsWith(QStringLiteral("COD_EMP_")) ||
+            table == QStringLiteral("GR_PARAMETROS") || table == QStringLiteral("JU_CONFIGURACOES")) {
+            continue;
+        }
+        QStringList values = names;
+        values.first() = QString::number(to);
+        statements.push_back(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = %5")
+                                 .arg(table, names.join(QStringLiteral(", ")),
+                                      values.join(QStringLiteral(", ")), names.first())
+                                 .arg(from));
+    }
+    // Records before their attachments: a copy that a foreign key refuses
+    // waits for the next round.
+    while (!statements.empty()) {
+        std::vector<QString> refused;
+        for (const QString& sql : statements) {
+            try {
+                db.execute(sql);
+            } catch (const std::exception&) {
+                refused.push_back(sql);
+            }
+        }
+        ASSERT_LT(refused.size(), statements.size()) << refused.front().toStdString();
+        statements = refused;
+    }
+}
 
 } // namespace
 
@@ -111,6 +156,80 @@ TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
     EXPECT_EQ(count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_IMAGENS")) +
                   count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_DOCUMENTOS")),
               data.storable);
+    window.close();
+}
+
+// The sources join an attachment to its record by the whole key, company
+// included: two companies whose records share every other code keep their
+// attachments apart.
+TEST_F(FullRun, RecordsOfTwoCompaniesWithTheSameCodesKeepTheirOwnAttachments) {
+    data.fill(env.main());
+    copyToCompany(env.main(), 1, 2);
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    window.show();
+    controle<QPushButton>(window, "BtnConfirma")->click();
+    EXPECT_TRUE(log(window).contains(QStringLiteral("Importação Finalizada sem Erros!")))
+        << log(window).toStdString();
+    EXPECT_TRUE(env.dialogs.shown().empty());
+
+    for (const char* company : {"1|", "2|"}) {
+        EXPECT_EQ(
+            count(env.archive(),
+                  QStringLiteral("SELECT (SELECT COUNT(*) FROM FT_IMAGENS WHERE CHAVE_KVR_IMG STARTING WITH "
+                                 "'%1') + (SELECT COUNT(*) FROM FT_DOCUMENTOS WHERE CHAVE_KVR_DOC STARTING "
+                                 "WITH '%1') FROM RDB$DATABASE")
+                      .arg(QLatin1String(company))),
+            data.storable)
+            << company;
+    }
+    // A group holds the attachments of one record only.
+    EXPECT_EQ(
+        count(env.archive(), QStringLiteral("SELECT COUNT(*) FROM (SELECT INDICE_IMG FROM FT_IMAGENS GROUP "
+                                            "BY INDICE_IMG HAVING COUNT(DISTINCT CHAVE_KVR_IMG) > 1)")),
+        0);
+    EXPECT_EQ(count(env.archive(),
+                    QStringLiteral("SELECT COUNT(*) FROM (SELECT INDICE_DOC FROM FT_DOCUMENTOS GROUP "
+                                   "BY INDICE_DOC HAVING COUNT(DISTINCT CHAVE_KVR_DOC) > 1)")),
+              0);
+    for (const Fonte& fonte :
+         fontesFixas(window.contexto().vDirTemp) + fontesFotos(window.contexto().vDirTemp)) {
+        EXPECT_TRUE(env.main().select(fonte.sql).isEmpty()) << fonte.titulo.toStdString();
+    }
+    window.close();
+}
+
+TEST_F(FullRun, AltIStartsTheImportWheneverImportarIsEnabled) {
+    QDir().mkpath(data.attachmentFolder);
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* importar = controle<QPushButton>(window, "BtnConfirma");
+    auto* imprimir = controle<QPushButton>(window, "btnImprimir");
+    auto* memo = controle<QTextEdit>(window, "MemoReg");
+    // Both buttons keep their shared mnemonic.
+    EXPECT_EQ(importar->text(), QStringLiteral("&Importar"));
+    EXPECT_EQ(imprimir->text(), QStringLiteral("&Imprimir"));
+
+    // From the window, from each of the two buttons, and again in a row:
+    // every press runs the import.
+    for (QWidget* focus : {static_cast<QWidget*>(&window), static_cast<QWidget*>(imprimir),
+                           static_cast<QWidget*>(importar), static_cast<QWidget*>(&window)}) {
+        focus->setFocus();
+        memo->clear();
+        QTest::keyClick(&window, Qt::Key_I, Qt::AltModifier);
+        const QString text = log(window);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Data de Inicio: "))) << focus->objectName().toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Importação Finalizada sem Erros!")));
+        EXPECT_TRUE(importar->isEnabled());
+    }
+    EXPECT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(QLatin1Char('|')).toStdString();
+
+    // A disabled "&Importar" is not run by its key.
+    importar->setEnabled(false);
+    memo->clear();
+    QTest::keyClick(&window, Qt::Key_I, Qt::AltModifier);
+    EXPECT_TRUE(log(window).isEmpty());
     window.close();
 }
 

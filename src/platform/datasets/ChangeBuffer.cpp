@@ -4,7 +4,8 @@
 
 namespace platform::data {
 
-ChangeBuffer::ChangeBuffer(std::vector<FieldDef> fields) : m_fields(std::move(fields)) {}
+ChangeBuffer::ChangeBuffer(std::vector<FieldDef> fields, QString name)
+    : m_fields(std::move(fields)), m_name(std::move(name)) {}
 
 int ChangeBuffer::fieldIndex(const QString& name) const {
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
@@ -18,7 +19,7 @@ int ChangeBuffer::fieldIndex(const QString& name) const {
 int ChangeBuffer::requireField(const QString& name) const {
     const int index = fieldIndex(name);
     if (index < 0) {
-        throw std::invalid_argument(QStringLiteral("Campo '%1' não encontrado").arg(name).toStdString());
+        throw DatabaseError::fieldNotFound(m_name, name);
     }
     return index;
 }
@@ -47,7 +48,7 @@ QVariant ChangeBuffer::value(int row, const QString& field) const {
 
 void ChangeBuffer::append() {
     if (!m_open) {
-        throw std::logic_error("the buffer is not open");
+        throw DatabaseError::closedDataset(m_name);
     }
     if (editing()) {
         post();
@@ -71,14 +72,16 @@ void ChangeBuffer::edit(int row) {
 
 void ChangeBuffer::setValue(const QString& field, const QVariant& value) {
     if (!editing()) {
-        throw std::logic_error("the buffer is not in edit mode");
+        throw DatabaseError::notEditing(m_name);
     }
-    m_rows[static_cast<std::size_t>(m_editRow)].values[static_cast<std::size_t>(requireField(field))] = value;
+    const int index = requireField(field);
+    m_rows[static_cast<std::size_t>(m_editRow)].values[static_cast<std::size_t>(index)] =
+        fitted(index, value);
 }
 
 QVariant ChangeBuffer::editValue(const QString& field) const {
     if (!editing()) {
-        throw std::logic_error("the buffer is not in edit mode");
+        throw DatabaseError::notEditing(m_name);
     }
     return value(m_editRow, field);
 }
@@ -90,8 +93,7 @@ void ChangeBuffer::post() {
     Row& row = m_rows[static_cast<std::size_t>(m_editRow)];
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].required && row.values[i].isNull()) {
-            throw PostError(
-                QStringLiteral("Field '%1' must have a value").arg(m_fields[i].name).toStdString());
+            throw PostError(QStringLiteral("Field '%1' must have a value").arg(m_fields[i].name));
         }
     }
     if (!m_editIsAppend && row.state == State::Unchanged && row.values != row.original) {
@@ -113,7 +115,22 @@ void ChangeBuffer::cancel() {
 }
 
 void ChangeBuffer::setRowValue(int row, const QString& field, const QVariant& value) {
-    m_rows.at(static_cast<std::size_t>(row)).values.at(static_cast<std::size_t>(requireField(field))) = value;
+    const int index = requireField(field);
+    m_rows.at(static_cast<std::size_t>(row)).values.at(static_cast<std::size_t>(index)) =
+        fitted(index, value);
+}
+
+QVariant ChangeBuffer::fitted(int index, const QVariant& value) const {
+    // A text field holds at most its width, as a dataset's string field
+    // does: a longer text is cut here rather than refused by the database.
+    // Every character the WIN1252 columns can hold is one UTF-16 unit.
+    const FieldDef& def = m_fields[static_cast<std::size_t>(index)];
+    if (def.kind != FieldKind::Text || def.width <= 0 || value.isNull() ||
+        value.typeId() != QMetaType::QString) {
+        return value;
+    }
+    const QString text = value.toString();
+    return text.size() > def.width ? QVariant(text.left(def.width)) : value;
 }
 
 bool ChangeBuffer::isPending(int row) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/datasets/DatabaseError.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QMetaType>
@@ -31,9 +33,9 @@ struct BlobFile {
 enum class UpdateKind { Insert, Modify };
 
 // Raised by post() for a row that cannot be posted; the row stays in edit.
-class PostError : public std::runtime_error {
+class PostError : public DatabaseError {
 public:
-    using std::runtime_error::runtime_error;
+    using DatabaseError::DatabaseError;
 };
 
 // One parameter of a generated statement.
@@ -54,7 +56,8 @@ public:
     using BeforeUpdate = std::function<void(ChangeBuffer& buffer, int row, UpdateKind kind)>;
     using UpdateError = std::function<void(const QString& message, UpdateKind kind)>;
 
-    explicit ChangeBuffer(std::vector<FieldDef> fields);
+    // The name goes before the text of the errors about the dataset itself.
+    explicit ChangeBuffer(std::vector<FieldDef> fields, QString name = {});
 
     const std::vector<FieldDef>& fields() const { return m_fields; }
     int fieldIndex(const QString& name) const; // -1 when unknown
@@ -73,7 +76,8 @@ public:
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     QVariant value(int row, const QString& field) const;
 
-    // Editing one row at a time, as a dataset does.
+    // Editing one row at a time, as a dataset does. A text longer than its
+    // field's width is cut to the width.
     void append();
     void edit(int row);
     void setValue(const QString& field, const QVariant& value);
@@ -105,9 +109,11 @@ private:
     };
 
     int requireField(const QString& name) const;
+    QVariant fitted(int index, const QVariant& value) const;
     static QString quoted(const QString& identifier);
 
     std::vector<FieldDef> m_fields;
+    QString m_name;
     std::vector<Row> m_rows;
     QString m_table;
     BeforeUpdate m_beforeUpdate;

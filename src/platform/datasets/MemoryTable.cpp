@@ -1,6 +1,7 @@
 #include "MemoryTable.h"
 
 #include "platform/LocalPath.h"
+#include "platform/datasets/DatabaseError.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -146,7 +147,7 @@ int MemoryTable::fieldIndex(const QString& name) const {
 int MemoryTable::requireField(const QString& name) const {
     const int index = fieldIndex(name);
     if (index < 0) {
-        throw failure(QStringLiteral("Field '%1' not found").arg(name));
+        throw DatabaseError::fieldNotFound(m_name, name);
     }
     return index;
 }
@@ -184,7 +185,7 @@ void MemoryTable::addIndex(const QString& name, const QString& fields) {
 
 void MemoryTable::setIndexName(const QString& name) {
     if (!name.isEmpty() && m_indexes.find(name.toUpper()) == m_indexes.end()) {
-        throw failure(QStringLiteral("Index '%1' not found").arg(name));
+        throw DatabaseError(m_name, QStringLiteral("Index '%1' not found").arg(name));
     }
     beginReset();
     m_indexName = name;
@@ -201,7 +202,7 @@ void MemoryTable::setFiltered(bool filtered) {
 
 void MemoryTable::append(const std::map<QString, QString>& values) {
     if (!m_open) {
-        throw failure(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw DatabaseError::closedDataset(m_name);
     }
     Row row(m_fields.size());
     for (const auto& [name, value] : values) {
@@ -357,7 +358,7 @@ void MemoryTable::load(QIODevice& device) {
         }
     }
     if (xml.hasError() || fields.empty()) {
-        throw failure(QStringLiteral("Invalid data packet: %1").arg(xml.errorString()));
+        throw DatabaseError(QStringLiteral("Invalid data packet: %1").arg(xml.errorString()));
     }
     const auto indexes = m_indexes;
     const QString indexName = m_indexName;

@@ -22,6 +22,10 @@ public:
     using Row = std::vector<QString>;
     using Filter = std::function<bool(const MemoryTable& table, const Row& row)>;
 
+    // The name goes before the text of the errors about the dataset itself
+    // ("CdsLog: Field 'X' not found").
+    explicit MemoryTable(QString name = {}) : m_name(std::move(name)) {}
+
     // A view of the table (a grid's model) is told of every change so that
     // it never reads a row that has gone. Rows are positions in the current
     // order and filter.
@@ -79,7 +83,8 @@ public:
     // All rows, in the order of insertion.
     int recordCount() const { return static_cast<int>(m_rows.size()); }
 
-    // Raise std::runtime_error with the reason when the file or device fails.
+    // Raise std::runtime_error with the reason when the file or device fails,
+    // and a DatabaseError when the content is not a data packet.
     void saveToFile(const QString& path) const;
     void loadFromFile(const QString& path);
     void save(QIODevice& device) const;
@@ -93,6 +98,7 @@ private:
     void changedRow(int row);
     int requireField(const QString& name) const;
 
+    QString m_name;
     std::vector<Field> m_fields;
     std::vector<Row> m_rows;
     std::vector<int> m_view; // indices into m_rows

@@ -1,6 +1,6 @@
 #include "platform/firebird/Row.h"
 
-#include "platform/firebird/FbError.h"
+#include "platform/datasets/DatabaseError.h"
 
 namespace platform::fb {
 
@@ -24,7 +24,7 @@ qsizetype Columns::indexOf(QAnyStringView alias) const {
 qsizetype Columns::require(QAnyStringView alias) const {
     const qsizetype index = indexOf(alias);
     if (index < 0)
-        throw FbError::client(QStringLiteral("There is no column named %1").arg(alias.toString()));
+        throw data::DatabaseError::fieldNotFound(m_dataset, alias.toString());
     return index;
 }
 
@@ -34,6 +34,15 @@ const Columns& Row::columns() const {
 
 const Value& Row::value(QAnyStringView alias) const {
     return m_values.at(columns().require(alias));
+}
+
+void RowSet::setName(const QString& name) {
+    auto named = std::make_shared<Columns>(columns());
+    named->setDataset(name);
+    m_columns = named;
+    for (Row& row : m_rows) {
+        row = Row(m_columns, row.values());
+    }
 }
 
 const Columns& RowSet::columns() const {

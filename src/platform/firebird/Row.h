@@ -51,13 +51,17 @@ public:
     // Index of the first column whose alias matches without regard to case,
     // -1 when none does.
     qsizetype indexOf(QAnyStringView alias) const;
-    // As indexOf, but a missing name is a client FbError.
+    // As indexOf, but a missing name is a DatabaseError worded as the
+    // dataset layer words it, with the dataset's name when it has one.
     qsizetype require(QAnyStringView alias) const;
+    const QString& dataset() const { return m_dataset; }
+    void setDataset(const QString& name) { m_dataset = name; }
     auto begin() const { return m_columns.begin(); }
     auto end() const { return m_columns.end(); }
 
 private:
     QList<Column> m_columns;
+    QString m_dataset;
 };
 
 // One fetched row. Rows of one statement share their column list.
@@ -71,7 +75,7 @@ public:
     const Columns& columns() const;
     const Value& at(qsizetype index) const { return m_values.at(index); }
     const Value& operator[](int index) const { return m_values.at(index); }
-    // By alias without regard to case; a missing column is a client FbError.
+    // By alias without regard to case; a missing column is a DatabaseError.
     const Value& value(QAnyStringView alias) const;
     const Value& operator[](QAnyStringView alias) const { return value(alias); }
     const QList<Value>& values() const { return m_values; }
@@ -89,6 +93,9 @@ public:
         : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
 
     const Columns& columns() const;
+    // Names the set as a dataset component, for the text of its errors
+    // ("cdsAux: Field 'COD_EMP' not found").
+    void setName(const QString& name);
     qsizetype size() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     const Row& at(qsizetype index) const { return m_rows.at(index); }

@@ -101,7 +101,7 @@ void ResultLog::RegistraLog(const QString& Tipo, const QString& Mensagem) {
             {QStringLiteral("TAB_FIL_LOG"), column("TABELA_FILHO")},
             {QStringLiteral("CHV_FIL_LOG"), keyExpression(column("CHAVE_FILHO"))},
             {QStringLiteral("REG_FIL_LOG"), column("REGISTRO_FILHO")},
-            {QStringLiteral("PATH_LOG"), caminho.left(platform::lastSeparator(caminho, true) + 1)},
+            {QStringLiteral("PATH_LOG"), caminho.left(platform::lastDataSeparator(caminho) + 1)},
         });
     }
     const char16_t first = Tipo.isEmpty() ? u'\0' : Tipo.at(0).unicode();

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -143,11 +144,10 @@ void SourceImport::ImportaTabela(const QString& SQL, const QString& Titulo) {
     for (const auto& row : m_dm.cdsAux) {
         m_log.setCurrentRow(&row);
         const QString pai = text(row, "REGISTRO_PAI");
-        // All rows of a parent come together; a new parent starts without
-        // archive indices of its own.
+        // All rows of a parent come together; a new parent starts from the
+        // groups it already holds, if any.
         if (first || pai != paiAnterior) {
-            indiceImg = 0;
-            indiceDoc = 0;
+            gruposDoPai(row, indiceImg, indiceDoc);
             paiAnterior = pai;
             first = false;
         }
@@ -160,6 +160,43 @@ void SourceImport::ImportaTabela(const QString& SQL, const QString& Titulo) {
     ++m_log.vQtdTabelas;
     m_screen.progressoTabelas(m_log.vQtdTabelas);
     bombeia();
+}
+
+void SourceImport::gruposDoPai(const platform::fb::Row& row, int& indiceImg, int& indiceDoc) {
+    const StepTimer timer(m_tempos, &ImportStepTimes::resolve);
+    indiceImg = 0;
+    indiceDoc = 0;
+    // A record imported in an earlier run holds the indices of its groups.
+    // Opening new ones would take the record's only link away from the
+    // earlier groups; a link that names no group of this record and screen
+    // (edited by hand, or left by another screen) is not followed.
+    const QString chave = text(row, "CHAVE_PAI");
+    const QString registro = text(row, "REGISTRO_PAI");
+    const QString sufixo = Direita(pieces(chave).value(0), 3);
+    platform::fb::RowSet indices;
+    try {
+        indices = m_dm.Conexao.select(QStringLiteral("SELECT INDICE_IMG_") + sufixo +
+                                      QStringLiteral(", INDICE_DOC_") + sufixo + QStringLiteral(" FROM ") +
+                                      text(row, "TABELA_PAI") + QStringLiteral(" WHERE   1 = 1   ") +
+                                      condicoesChave(chave, registro));
+    } catch (const std::exception&) {
+        return; // a parent table without these columns holds no groups
+    }
+    if (indices.isEmpty()) {
+        return;
+    }
+    TArquivos store(m_dm, m_dmArq, m_contexto);
+    const QString form = text(row, "NOME_FORM");
+    auto grupo = [&](int coluna, TArquivos::Tipo tipo) {
+        const platform::fb::Value& valor = indices.first().at(coluna);
+        const qint64 indice = valor.isNull() ? 0 : valor.toInt64();
+        return indice > 0 && indice <= std::numeric_limits<int>::max() &&
+                       store.GrupoDoRegistro(tipo, indice, registro, form)
+                   ? static_cast<int>(indice)
+                   : 0;
+    };
+    indiceImg = grupo(0, TArquivos::Tipo::Imagem);
+    indiceDoc = grupo(1, TArquivos::Tipo::Documento);
 }
 
 void SourceImport::importaRegistro(const platform::fb::Row& row, int& indiceImg, int& indiceDoc) {
@@ -182,12 +219,12 @@ SourceImport::Arquivo SourceImport::resolveArquivo(const platform::fb::Row& row)
     const StepTimer timer(m_tempos, &ImportStepTimes::resolve);
     Arquivo a;
     const QString nomeArq = text(row, "NOME_ARQ");
-    a.nome = RemoveEspacosEsq(RemoveEspacosDir(nomeArq.mid(platform::lastSeparator(nomeArq, true) + 1)));
+    a.nome = RemoveEspacosEsq(RemoveEspacosDir(nomeArq.mid(platform::lastDataSeparator(nomeArq) + 1)));
     const qsizetype dot = a.nome.lastIndexOf(QLatin1Char('.'));
     a.extensao = dot < 0 ? QString() : a.nome.mid(dot).toLower().remove(QLatin1Char('.')).toUpper();
     const QString caminhoAnt = text(row, "CAMINHO_ANT");
     a.pastaAntiga =
-        RemoveEspacosEsq(RemoveEspacosDir(caminhoAnt.left(platform::lastSeparator(caminhoAnt, true) + 1)));
+        RemoveEspacosEsq(RemoveEspacosDir(caminhoAnt.left(platform::lastDataSeparator(caminhoAnt) + 1)));
     a.tabelaPai = text(row, "TABELA_PAI");
     a.registroPai = text(row, "REGISTRO_PAI");
 

@@ -69,6 +69,9 @@ private:
         bool copiaTemporaria = false; // `caminho` is a copy of the row's picture column
     };
 
+    // The groups an earlier run gave the row's record, which its new
+    // attachments continue; 0 for a kind without one.
+    void gruposDoPai(const platform::fb::Row& row, int& indiceImg, int& indiceDoc);
     void importaRegistro(const platform::fb::Row& row, int& indiceImg, int& indiceDoc);
     Arquivo resolveArquivo(const platform::fb::Row& row);
     bool confereArquivo(Arquivo& arquivo);

@@ -1,5 +1,7 @@
 #include "FirebirdTest.h"
 
+#include "platform/datasets/DatabaseError.h"
+
 #include <limits>
 
 using namespace platform::fb;
@@ -86,7 +88,13 @@ TEST_F(TypedValues, ReadersConvertWhatConvertsAndRefuseTheRest) {
 
     EXPECT_TRUE(expectFbError([&] { row[u"DT"].toInt64(); }).isClientError());
     EXPECT_TRUE(expectFbError([&] { row[u"B"].toInt(); }).isClientError()) << "does not fit 32 bits";
-    EXPECT_TRUE(expectFbError([&] { row[u"NO_SUCH_COLUMN"]; }).isClientError());
+    // A missing column is a dataset's missing field, in the dataset layer's words.
+    try {
+        static_cast<void>(row[u"NO_SUCH_COLUMN"]);
+        ADD_FAILURE() << "a missing column must raise";
+    } catch (const platform::data::DatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Field 'NO_SUCH_COLUMN' not found"));
+    }
 }
 
 TEST_F(TypedValues, ColumnsDescribeWhatFirebirdReports) {

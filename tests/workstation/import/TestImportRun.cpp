@@ -213,3 +213,36 @@ TEST(ImportRun, AServerThatStopsMidRunEndsItAndTheNextRunCompletes) {
     f.env.main() = platform::fb::Connection();
     f.env.archive() = platform::fb::Connection();
 }
+
+// One source whose query the server refuses while the server stays up (its
+// table missing from this product's database): the run stops there with its
+// error handling; the sources before it are done, those after it wait.
+TEST(ImportRun, ASourceWhoseQueryFailsEndsTheRunWithItsErrorHandling) {
+    RunFixture f;
+    f.serviceRequest(10, QStringLiteral("antes.pdf"));
+    f.file(QStringLiteral("antes.pdf"));
+    f.env.main().execute(QStringLiteral("INSERT INTO ES_ALUNO (COD_EMP_ALU, COD_ALU) VALUES (1, 7)"));
+    f.env.main().execute(QStringLiteral("INSERT INTO ES_ALUNO_ANEXOS (COD_EMP_ENX, COD_ALU_ENX, COD_ENX, "
+                                        "ARQUIVO_ENX) VALUES (1, 7, 1, 'depois.pdf')"));
+    f.file(QStringLiteral("depois.pdf"));
+    f.env.main().execute(QStringLiteral("DROP TABLE CM_OBITOS_ANEXOS"));
+
+    f.env.dialogs.answerNext(DialogButton::Ok);
+    f.run.BtnConfirmaClick();
+
+    ASSERT_EQ(f.env.dialogs.shown().size(), 1u);
+    EXPECT_EQ(f.env.dialogs.shown()[0].kind, DialogKind::StandardDialog);
+    EXPECT_TRUE(f.env.dialogs.shown()[0].text.startsWith(QStringLiteral("Erro no Processo! \r Erro: ")));
+    EXPECT_TRUE(f.env.dialogs.shown()[0].text.contains(QStringLiteral("CM_OBITOS_ANEXOS")))
+        << f.env.dialogs.shown()[0].text.toStdString();
+    const QStringList texts = f.view.texts();
+    EXPECT_EQ(texts.mid(texts.size() - 2),
+              (QStringList{kRule, QStringLiteral("Importação Finalizada mais com erros!")}));
+    EXPECT_TRUE(f.view.startingWith("########### RESUMO").isEmpty());
+    EXPECT_EQ(f.log.vQtdTabelas, 3);
+    EXPECT_TRUE(f.screen.importarHabilitado);
+    EXPECT_GT(f.env.main().select(QStringLiteral("SELECT COD_IMP_ARQ FROM AG_ANEXOS_SS")).first()[0].toInt(),
+              0);
+    EXPECT_TRUE(
+        f.env.main().select(QStringLiteral("SELECT COD_IMP_ARQ FROM ES_ALUNO_ANEXOS")).first()[0].isNull());
+}

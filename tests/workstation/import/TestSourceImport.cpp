@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -68,6 +69,7 @@ protected:
     QString file(const QString& folder, const QString& name,
                  const QByteArray& content = QByteArray("conteudo")) {
         QFile f(folder + name);
+        QDir().mkpath(QFileInfo(f).path());
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
         return folder + name;
@@ -83,6 +85,11 @@ protected:
     SourceImport import;
     QString origem, antigo, temp;
 };
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
 
 QByteArray png() {
     QImage image(8, 8, QImage::Format_RGB32);
@@ -148,6 +155,62 @@ TEST_F(SourceImportTest, OneParentGetsOneImageAndOneDocumentIndexWrittenBack) {
     EXPECT_TRUE(env.dialogs.shown().empty());
 }
 
+// A record imported in one run that gets another attachment: the next run
+// adds it to the record's group instead of opening a second one, which
+// would take the record's only link away from the first.
+TEST_F(SourceImportTest, ARecordMetAgainInALaterRunContinuesItsGroup) {
+    const QString backup = env.root() + QStringLiteral("backup/");
+    QDir().mkpath(backup);
+    env.main().execute(QStringLiteral("UPDATE GR_PARAMETROS SET V12_PGR = 'N', V06_PGR = ?"), {backup});
+    parent(10);
+    child(10, 1, QStringLiteral("primeiro.pdf"));
+    file(origem, QStringLiteral("primeiro.pdf"), "um");
+    import.ImportaTabela(kSource, QStringLiteral("AG_CADSS"));
+    const int grupo =
+        main(QStringLiteral("SELECT INDICE_DOC_CSS FROM AG_CADSS WHERE COD_CSS = 10")).first()[0].toInt();
+    ASSERT_GT(grupo, 0);
+
+    child(10, 2, QStringLiteral("segundo.pdf"));
+    file(origem, QStringLiteral("segundo.pdf"), "dois");
+    // A record whose index names a group of another record opens its own.
+    parent(12);
+    env.main().execute(QStringLiteral("UPDATE AG_CADSS SET INDICE_DOC_CSS = ? WHERE COD_CSS = 12"), {grupo});
+    child(12, 1, QStringLiteral("terceiro.pdf"));
+    file(origem, QStringLiteral("terceiro.pdf"), "tres");
+    import.ImportaTabela(kSource, QStringLiteral("AG_CADSS"));
+    EXPECT_TRUE(lines("==> ERRO").isEmpty()) << view.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(env.dialogs.shown().empty());
+
+    const auto docs = env.archive().select(QStringLiteral(
+        "SELECT INDICE_DOC, SEQ_DOC, NOME_ARQ_DOC FROM FT_DOCUMENTOS WHERE CHAVE_KVR_DOC = '1|10|2024' "
+        "ORDER BY SEQ_DOC"));
+    ASSERT_EQ(docs.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(docs[i][0].toInt(), grupo);
+        EXPECT_EQ(docs[i][1].toInt(), i + 1);
+    }
+    EXPECT_EQ(
+        main(QStringLiteral("SELECT INDICE_DOC_CSS FROM AG_CADSS WHERE COD_CSS = 10")).first()[0].toInt(),
+        grupo);
+    EXPECT_EQ(readAll(backup + QStringLiteral("DOC-%1-1.PDF").arg(grupo)), QByteArray("um"));
+    EXPECT_EQ(readAll(backup + QStringLiteral("DOC-%1-2.PDF").arg(grupo)), QByteArray("dois"));
+
+    // Every attachment row names the group that holds its file.
+    const auto filhos = main(QStringLiteral("SELECT COD_SS_ANS, ARQUIVO_ANS, COD_IMP_ARQ FROM AG_ANEXOS_SS"));
+    ASSERT_EQ(filhos.size(), 3);
+    for (const auto& filho : filhos) {
+        const auto guardado = env.archive().select(
+            QStringLiteral(
+                "SELECT CHAVE_KVR_DOC FROM FT_DOCUMENTOS WHERE INDICE_DOC = ? AND NOME_ARQ_DOC = ?"),
+            {filho[2].toInt(), filho[1].toString()});
+        ASSERT_EQ(guardado.size(), 1) << filho[1].toString().toStdString();
+        EXPECT_EQ(guardado.first()[0].toString(), QStringLiteral("1|%1|2024").arg(filho[0].toInt()));
+    }
+    const int outro =
+        main(QStringLiteral("SELECT INDICE_DOC_CSS FROM AG_CADSS WHERE COD_CSS = 12")).first()[0].toInt();
+    EXPECT_NE(outro, grupo);
+}
+
 TEST(WriteBack, StatementsHaveTheProductsExactShape) {
     EXPECT_EQ(condicoesChave(QStringLiteral("A|B||D"), QStringLiteral("1|O'Brien|x|4")),
               QStringLiteral("  AND A = '1'  AND B = 'O''Brien'  AND D = '4'"));
@@ -200,6 +263,9 @@ TEST_F(SourceImportTest, FileNamesExtensionsAndClassification) {
         {"x.pn", "x.pn", "==> SUCESSO: Registro PAI OK!"},
         {"musica.mp3", "musica.mp3", "==> ADVERTENCIA: A Extensão \"MP3\" do Arquivo não foi parametrizada!"},
         {"C:\\docs\\pasta\\a.pdf", "a.pdf", "==> SUCESSO: Registro PAI OK!"},
+        // "/" is part of a name written on Windows: a subfolder of the source.
+        {"sub/b.pdf", "sub/b.pdf", "==> SUCESSO: Registro PAI OK!"},
+        {"D:sub\\c.pdf", "c.pdf", "==> SUCESSO: Registro PAI OK!"},
     };
     int cod = 1;
     for (const auto& c : cases) {
@@ -230,15 +296,17 @@ TEST_F(SourceImportTest, FileNamesExtensionsAndClassification) {
 }
 
 TEST_F(SourceImportTest, TheOldFolderIsTheSecondPlaceAndAMissingFileIsAnError) {
+    // The product writes its paths on Windows; the disk reads "\" as "/".
+    const QString antigoProduto = QString(antigo).replace(QLatin1Char('/'), QLatin1Char('\\'));
     parent(10);
-    child(10, 1, QStringLiteral("velho.pdf"), antigo + QStringLiteral("velho.pdf"));
-    child(10, 2, QStringLiteral("sumido.pdf"), antigo + QStringLiteral("qualquer.pdf"));
+    child(10, 1, QStringLiteral("velho.pdf"), antigoProduto + QStringLiteral("velho.pdf"));
+    child(10, 2, QStringLiteral("sumido.pdf"), antigoProduto + QStringLiteral("qualquer.pdf"));
     file(antigo, QStringLiteral("velho.pdf"));
     import.ImportaTabela(kSource, QStringLiteral("AG_CADSS"));
 
     EXPECT_EQ(
         env.archive().select(QStringLiteral("SELECT CAMINHO_DOC FROM FT_DOCUMENTOS")).first()[0].toString(),
-        antigo);
+        antigoProduto);
     ASSERT_EQ(lines("==> ERRO").size(), 1);
     EXPECT_EQ(lines("==> ERRO").first(), QStringLiteral("==> ERRO: Arquivo não encontrado na Pasta Origem!"));
     ASSERT_EQ(cdsLog.rowCount(), 1);
@@ -255,7 +323,7 @@ TEST_F(SourceImportTest, TheOldFolderIsTheSecondPlaceAndAMissingFileIsAnError) {
         {QStringLiteral("CHV_FIL_LOG"),
          QStringLiteral("COD_EMP_ANS||'|'||COD_SS_ANS||'|'||EXERC_SS_ANS||'|'||COD_ANS")},
         {QStringLiteral("REG_FIL_LOG"), QStringLiteral("1|10|2024|2")},
-        {QStringLiteral("PATH_LOG"), antigo},
+        {QStringLiteral("PATH_LOG"), antigoProduto},
     };
     for (const auto& [field, value] : expected) {
         EXPECT_EQ(cdsLog.value(0, field), value) << field.toStdString();

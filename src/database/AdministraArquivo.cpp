@@ -1,0 +1,118 @@
+#include "AdministraArquivo.h"
+
+#include "OperatorContext.h"
+#include "UDM.h"
+#include "UDMArquivos.h"
+#include "funcoes.h"
+
+#include "platform/firebird/FbError.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+const QString kCreate = QStringLiteral("--CreateDataBase");
+const QString kUpgrade = QStringLiteral("--AtualizarBanco");
+
+QString textoDoErro(std::exception_ptr erro) {
+    try {
+        std::rethrow_exception(erro);
+    } catch (const platform::fb::FbError& e) {
+        return e.message();
+    } catch (const ErroTexto& e) {
+        return e.mensagem();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+std::optional<AdministraArquivo::Operacao> AdministraArquivo::operacao(const QStringList& argumentos) {
+    for (const QString& argumento : argumentos.mid(1)) {
+        if (argumento == kCreate) {
+            return Operacao::CreateDataBase;
+        }
+        if (argumento == kUpgrade) {
+            return Operacao::AtualizarBanco;
+        }
+    }
+    return std::nullopt;
+}
+
+QString AdministraArquivo::usuario(const QStringList& argumentos) {
+    for (const QString& argumento : argumentos.mid(1)) {
+        if (!argumento.isEmpty() && !argumento.startsWith(QStringLiteral("--"))) {
+            return argumento;
+        }
+    }
+    return QStringLiteral("MASTER");
+}
+
+AdministraArquivo::AdministraArquivo(Tdm& dados, TDMArq& arquivos, OperatorContext& contexto)
+    : m_dm(dados), m_dmArq(arquivos), m_contexto(contexto) {}
+
+int AdministraArquivo::executa(Operacao operacao, QTextStream& saida) {
+    QString banco;
+    try {
+        banco = PegaCaminhoArq(QStringLiteral("B")) + QStringLiteral("KVRARQUIVOS.FDB");
+    } catch (...) {
+        saida << QStringLiteral("ERROR: ") << textoDoErro(std::current_exception()) << Qt::endl;
+        return 1;
+    }
+    saida << QStringLiteral("Archive database: ") << banco << Qt::endl;
+    const TDMArq::Binding anterior = m_dmArq.binding();
+    m_dmArq.bind(m_dm, m_contexto);
+    const auto fim = qScopeGuard([this, anterior] {
+        m_dmArq.ConARQ.close();
+        m_dm.Conexao.close();
+        m_dmArq.rebind(anterior);
+    });
+    return operacao == Operacao::CreateDataBase ? criaBanco(saida, banco) : atualizaBanco(saida, banco);
+}
+
+int AdministraArquivo::criaBanco(QTextStream& saida, const QString& banco) {
+    // The company whose CRIOU_BCOANX_EMP records the creation, as the window
+    // reads it: the first row of GR_CAD_EMPRESA.
+    try {
+        const auto empresas = m_dm.Conexao.select(QStringLiteral("select COD_EMP from GR_CAD_EMPRESA"));
+        m_contexto.vEmpresa = empresas.isEmpty() ? QString() : empresas.first()[0].toString();
+    } catch (...) {
+        m_contexto.vEmpresa.clear();
+        saida << QStringLiteral("WARNING: the main database was not reached: ")
+              << textoDoErro(std::current_exception()) << Qt::endl;
+    }
+    if (m_contexto.vEmpresa.isEmpty()) {
+        saida << QStringLiteral("WARNING: no company: CRIOU_BCOANX_EMP of GR_CAD_EMPRESA stays unset")
+              << Qt::endl;
+    }
+    try {
+        m_dmArq.CreateDataBase();
+    } catch (const ErroCreateDataBase& e) {
+        saida << e.mensagem() << QStringLiteral(": ") << e.causa() << Qt::endl;
+        return 1;
+    }
+    saida << QStringLiteral("CreateDataBase: OK, ") << banco << QStringLiteral(" created") << Qt::endl;
+    return 0;
+}
+
+int AdministraArquivo::atualizaBanco(QTextStream& saida, const QString& banco) {
+    // The upgrade itself reports nothing and skips what fails; an archive it
+    // cannot reach is said here, with the reason.
+    try {
+        m_dmArq.ConARQ.open();
+    } catch (...) {
+        saida << QStringLiteral("ERROR: AtualizarBanco: ") << textoDoErro(std::current_exception())
+              << Qt::endl;
+        return 1;
+    }
+    m_dmArq.AtualizarBanco();
+    if (!m_dmArq.VerSeExisteBancoAnexos()) {
+        saida << QStringLiteral("ERROR: AtualizarBanco: FT_IMAGENS cannot be read in ") << banco << Qt::endl;
+        return 1;
+    }
+    saida << QStringLiteral("AtualizarBanco: OK, ") << banco << QStringLiteral(" is up to date") << Qt::endl;
+    return 0;
+}

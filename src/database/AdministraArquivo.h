@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+#include <optional>
+
+class Tdm;
+class TDMArq;
+struct OperatorContext;
+
+// What the administrator may ask of the archive database on the program's
+// command line, since no screen offers it: create it with its schema, or
+// bring an existing one's schema up to date. Both go through the
+// configuration resolvers, as the import does, and say what came of them.
+class AdministraArquivo {
+public:
+    enum class Operacao { CreateDataBase, AtualizarBanco };
+
+    // The operation the arguments ask for ("--CreateDataBase" or
+    // "--AtualizarBanco", the program's name first), if any.
+    static std::optional<Operacao> operacao(const QStringList& argumentos);
+    // The login among the arguments: the first one that is no option, or
+    // "MASTER".
+    static QString usuario(const QStringList& argumentos);
+
+    AdministraArquivo(Tdm& dados, TDMArq& arquivos, OperatorContext& contexto);
+
+    // Runs the operation and writes its outcome; 0 when it succeeded.
+    int executa(Operacao operacao, QTextStream& saida);
+
+private:
+    int criaBanco(QTextStream& saida, const QString& banco);
+    int atualizaBanco(QTextStream& saida, const QString& banco);
+
+    Tdm& m_dm;
+    TDMArq& m_dmArq;
+    OperatorContext& m_contexto;
+};
