@@ -178,6 +178,15 @@ const std::array<TextoCodigo, 25> kCodigos = {{
 
 } // namespace
 
+bool TemTextoFirebird(qint64 codigo) {
+    for (const TextoCodigo& c : kCodigos) {
+        if (c.codigo == codigo) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void MostraErroFirebird(platform::Dialogs& dialogos, const DadosFabricante& fabricante,
                         const QString& tituloAplicacao, const platform::fb::FbError& E) {
     for (const TextoCodigo& c : kCodigos) {
@@ -206,7 +215,11 @@ void ErrosAplicacao::trata(const std::exception_ptr& erro) {
     } catch (const platform::fb::FbError& e) {
         // A problem found on this side of the wire carries no status code:
         // it is the access layer's error, told by its words like any other.
-        if (e.isClientError()) {
+        // Our access layer raises the server's own errors too, which the
+        // status table does not name (an unknown table or column among
+        // them): those are read by their words as well, so the operator is
+        // told what happened instead of seeing nothing.
+        if (e.isClientError() || !TemTextoFirebird(e.code())) {
             trataOutro(e.message());
         } else {
             MostraErroFirebird(m_dialogos, m_fabricante, m_titulo, e);

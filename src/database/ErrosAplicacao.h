@@ -41,6 +41,8 @@ private:
     Reconecta m_reconecta;
 };
 
+// True when the status code has a fixed text of its own.
+bool TemTextoFirebird(qint64 codigo);
 // Shows, in a simple message box captioned with the application's title,
 // the fixed text of the error's status code (followed by the server's
 // message for some codes); a code without a text shows nothing.

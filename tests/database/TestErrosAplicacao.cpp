@@ -113,11 +113,14 @@ std::vector<Linha> casosFirebird() {
          QStringLiteral("Erro Modificando dados do Usuário")},
         {"335544756", firebird(335544756), Caixa::Mensagem,
          QStringLiteral("Erro deletando Usuário do Servidor Firebird")},
-        {"a code without a text", firebird(335544752), Caixa::Nenhuma, {}},
-        {"a code without a text, even with words another kind would read",
-         firebird(335544569, QStringLiteral("Dynamic SQL Error\nTable unknown\nFOO")),
-         Caixa::Nenhuma,
-         {}},
+        {"a code without a text: the server's words", firebird(335544752), Caixa::Mensagem,
+         QStringLiteral("O seguinte erro ocorreu.\rErro:msg do servidor")},
+        {"a code without a text naming an unknown table",
+         firebird(335544569, QStringLiteral("Dynamic SQL Error\nTable unknown\nFOO")), Caixa::Erro,
+         QStringLiteral("A Tabela \"FOO\" não foi encontrada no banco de dados !! \r") + kFimEstrutura +
+             kCasoAtualizacao +
+             QStringLiteral("-\"TABDEF\" pelo atualizador automático ou pela internet no site "
+                            "\"www.exemplo.net\" - \"Downloads\". ")},
     };
 }
 
@@ -314,6 +317,17 @@ void confere(const std::vector<Linha>& casos) {
 
 TEST(ErrosAplicacao, FirebirdErrorsShowTheTextOfTheirStatusCode) {
     confere(casosFirebird());
+}
+
+TEST(ErrosAplicacao, MostraErroFirebirdShowsNothingForACodeWithoutText) {
+    testsupport::RecordingDialogs dialogos;
+    dialogos.answerAnyWith(platform::DialogButton::Ok);
+    MostraErroFirebird(dialogos, kFabricante, kTitulo, FbError({335544752}, QStringLiteral("x")));
+    EXPECT_TRUE(dialogos.shown().empty());
+    MostraErroFirebird(dialogos, kFabricante, kTitulo, FbError({335544665}, QStringLiteral("x")));
+    ASSERT_EQ(dialogos.shown().size(), 1u);
+    EXPECT_EQ(dialogos.shown().front().text,
+              QStringLiteral("Chave Primária já existente. Regitro não pode ser duplicado"));
 }
 
 TEST(ErrosAplicacao, DatasetErrorsAreToldByTheirWordsInOrder) {
