@@ -44,42 +44,6 @@ QByteArray jpegOf(const QImage& image) {
     return buffer.data();
 }
 
-// A camera-like JPEG of about `target` bytes: smooth colour with sensor
-// noise, so that the coder keeps many bytes per pixel.
-QByteArray jpegNear(qint64 target, quint32 seed) {
-    QRandomGenerator random(seed);
-    auto noisy = [&random](int width, int height) {
-        QImage image(width, height, QImage::Format_RGB32);
-        for (int y = 0; y < height; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                const int base = (x + y) % 256;
-                const int n = random.bounded(96);
-                line[x] = qRgb((base + n) % 256, (base / 2 + n) % 256, (255 - base + n) % 256);
-            }
-        }
-        return image;
-    };
-    // Bytes per pixel of this kind of picture, then the size that gives the target.
-    const double perPixel = static_cast<double>(jpegOf(noisy(256, 256)).size()) / (256.0 * 256.0);
-    const double pixels = static_cast<double>(target) / perPixel;
-    const int width = std::max(64, static_cast<int>(std::sqrt(pixels * 4.0 / 3.0)));
-    const int height = std::max(48, static_cast<int>(pixels / width));
-    return jpegOf(noisy(width, height));
-}
-
-// A PDF-like document of exactly `size` bytes: a header, text and bytes
-// that do not compress (embedded pictures), and the end marker.
-QByteArray pdfOf(qint64 size, quint32 seed) {
-    QByteArray out = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj << /Type /Catalog >> endobj\n";
-    const QByteArray tail = "\n%%EOF\n";
-    const qsizetype body = static_cast<qsizetype>(size) - out.size() - tail.size();
-    QByteArray noise(std::max<qsizetype>(0, body), Qt::Uninitialized);
-    QRandomGenerator random(seed);
-    random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
-    return out + noise + tail;
-}
-
 // The contents every file is taken from: sizes spread evenly over each range.
 struct Pool {
     std::vector<QByteArray> jpegs;
@@ -254,6 +218,42 @@ void fillArchive(const Installation& inst, const FixtureRequest& request) {
 }
 
 } // namespace
+
+// A camera-like JPEG of about `target` bytes: smooth colour with sensor
+// noise, so that the coder keeps many bytes per pixel.
+QByteArray jpegNear(qint64 target, quint32 seed) {
+    QRandomGenerator random(seed);
+    auto noisy = [&random](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const int base = (x + y) % 256;
+                const int n = random.bounded(96);
+                line[x] = qRgb((base + n) % 256, (base / 2 + n) % 256, (255 - base + n) % 256);
+            }
+        }
+        return image;
+    };
+    // Bytes per pixel of this kind of picture, then the size that gives the target.
+    const double perPixel = static_cast<double>(jpegOf(noisy(256, 256)).size()) / (256.0 * 256.0);
+    const double pixels = static_cast<double>(target) / perPixel;
+    const int width = std::max(64, static_cast<int>(std::sqrt(pixels * 4.0 / 3.0)));
+    const int height = std::max(48, static_cast<int>(pixels / width));
+    return jpegOf(noisy(width, height));
+}
+
+// A PDF-like document of exactly `size` bytes: a header, text and bytes
+// that do not compress (embedded pictures), and the end marker.
+QByteArray pdfOf(qint64 size, quint32 seed) {
+    QByteArray out = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj << /Type /Catalog >> endobj\n";
+    const QByteArray tail = "\n%%EOF\n";
+    const qsizetype body = static_cast<qsizetype>(size) - out.size() - tail.size();
+    QByteArray noise(std::max<qsizetype>(0, body), Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    return out + noise + tail;
+}
 
 QString Installation::mainDatabase() const {
     return QStringLiteral("localhost/%1:%2QMT_DADOS/KVRDADOS.FDB").arg(port).arg(root);

@@ -74,4 +74,10 @@ public:
     QStringList shown;
 };
 
+// A camera-like JPEG of about `target` bytes: smooth colour with sensor
+// noise, so that the coder keeps many bytes per pixel.
+QByteArray jpegNear(qint64 target, quint32 seed);
+// A PDF-like document of exactly `size` bytes, most of it incompressible.
+QByteArray pdfOf(qint64 size, quint32 seed);
+
 } // namespace bench

@@ -32,17 +32,6 @@ QString text(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
 
-// Capitals for the letters a to z only, as the product's upper-casing does.
-QString asciiUpper(const QString& value) {
-    QString out = value;
-    for (QChar& c : out) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
-            c = QChar(static_cast<char16_t>(c.unicode() - 32));
-        }
-    }
-    return out;
-}
-
 // The name and folder come as the product wrote them, on Windows: "/" is
 // part of a name there.
 // A record met again in a later run may hold several groups of one screen;
@@ -159,7 +148,7 @@ QVariant converte(Conversao conversao, const QVariant& value) {
     case Conversao::NomeArquivo:
         return fileNamePart(text(value));
     case Conversao::Extensao:
-        return asciiUpper(text(value));
+        return MaiusculasAscii(text(value));
     case Conversao::Pasta:
         return folderPart(text(value));
     case Conversao::Inteiro:
@@ -230,7 +219,7 @@ int TArquivos::Insere(Tipo tipo, const DadosAnexo& d, const QByteArray* STREAM_A
         const QString contentColumn = image ? QStringLiteral("IMAGEM_IMG") : QStringLiteral("DOCUMENTO_DOC");
         if (!pathSave.isEmpty()) {
             if (compress) {
-                const QString tipoArquivo = asciiUpper(extensao);
+                const QString tipoArquivo = MaiusculasAscii(extensao);
                 QString compressed;
                 if (image) {
                     const QString unit = RemoveEspacos(SoLetras(TamanhoArquivo(pathSave)));
@@ -290,7 +279,7 @@ int TArquivos::Insere(Tipo tipo, const DadosAnexo& d, const QByteArray* STREAM_A
         }
         const QString nome = (image ? QStringLiteral("IMG-") : QStringLiteral("DOC-")) +
                              QString::number(held.toLongLong()) + QLatin1Char('-') + QString::number(seq) +
-                             QLatin1Char('.') + asciiUpper(extensao);
+                             QLatin1Char('.') + MaiusculasAscii(extensao);
         GravaCopiaBackup(nome, pathSave, STREAM_ANEXO);
     } catch (const std::exception& e) {
         if (image) {

@@ -97,3 +97,13 @@ QString LiteralSQL(const QString& texto) {
     interno.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + interno + QLatin1Char('\'');
 }
+
+QString MaiusculasAscii(const QString& texto) {
+    QString resultado = texto;
+    for (QChar& c : resultado) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
+            c = QChar(static_cast<char16_t>(c.unicode() - 32));
+        }
+    }
+    return resultado;
+}

@@ -35,3 +35,7 @@ QString SoLetras(const QString& texto);
 // The text as an SQL string literal: in single quotes, every single quote
 // inside doubled.
 QString LiteralSQL(const QString& texto);
+
+// The text with the letters a to z in capitals and every other character
+// as it was, as the product's upper-casing of extensions does.
+QString MaiusculasAscii(const QString& texto);

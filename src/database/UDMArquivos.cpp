@@ -2,6 +2,7 @@
 
 #include "ArchiveSchema.h"
 #include "OperatorContext.h"
+#include "PercursoCadeia.h"
 #include "SharedText.h"
 #include "TrataErros.h"
 #include "UDM.h"
@@ -88,26 +89,6 @@ std::vector<FieldDef> documentFields() {
             text("COD_CNTPET_DOC", 25),
             text("PROTOCOLO_TJSP_DOC", 50),
             text("COMPACTA_DOC", 1)};
-}
-
-QVariant toVariant(const platform::fb::Value& value, FieldKind kind) {
-    if (value.isNull()) {
-        return {};
-    }
-    switch (kind) {
-    case FieldKind::Integer:
-        return QVariant::fromValue(value.toInt64());
-    case FieldKind::Text:
-    case FieldKind::Memo:
-        return value.toString();
-    case FieldKind::Blob:
-        return value.toByteArray();
-    case FieldKind::Timestamp:
-        return value.toDateTime();
-    case FieldKind::Date:
-        return value.toDate();
-    }
-    return {};
 }
 
 platform::fb::Value toParam(const platform::data::StatementParam& param,
@@ -261,7 +242,7 @@ void TDMArq::openChain(platform::data::ChangeBuffer& buffer, const QString& data
     for (const auto& row : rows) {
         std::vector<QVariant> v;
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            v.push_back(toVariant(row.at(columns[i]), buffer.fields()[i].kind));
+            v.push_back(valorDoCampo(row.at(columns[i]), buffer.fields()[i].kind));
         }
         values.push_back(std::move(v));
     }

@@ -5,11 +5,14 @@
 #include "ConfigCargaAnexos.h"
 #include "PastaEscolhida.h"
 #include "PastasEmpresa.h"
+#include "ProgressoPartes.h"
 #include "errorlog/Corrections.h"
 #include "errorlog/LogTableModel.h"
 #include "import/ImportRun.h"
 #include "import/JanelaImportacao.h"
 #include "tools/AjustaIndices.h"
+#include "tools/Base64Anexos.h"
+#include "tools/CompactaAnexos.h"
 
 #include "database/SharedFiles.h"
 #include "database/UDM.h"
@@ -447,6 +450,31 @@ void TFPrin::btnAjustaProcClick() {
             .executa({checkPro->isChecked(), checkIPT->isChecked(), checkMBL->isChecked()});
     });
 }
-void TFPrin::btnCompactaClick() {}
-void TFPrin::btnEncriptarClick() {}
-void TFPrin::btnDecripClick() {}
+
+void TFPrin::btnCompactaClick() {
+    // Events are pumped during the run: a second click must not start a
+    // second run on the same chain.
+    if (m_compactando) {
+        return;
+    }
+    m_compactando = true;
+    const auto fim = qScopeGuard([this] { m_compactando = false; });
+    protegido([this] {
+        CompactaAnexos ferramenta(
+            m_dm, m_dmArq, m_contexto, m_dm.msg, platform::qtEventPump(), PegaDiretorioTemp(),
+            [this](int feitos, int total) {
+                ProgressoComp->setTotalParts(total);
+                ProgressoComp->setPartsComplete(feitos);
+            },
+            [this](bool mostra) { MostraCarregando(mostra); });
+        ferramenta.executa();
+    });
+}
+
+void TFPrin::btnEncriptarClick() {
+    protegido([this] { Base64Anexos(m_dm, m_dmArq, m_contexto, m_dm.msg, PastaBase64).codifica(); });
+}
+
+void TFPrin::btnDecripClick() {
+    protegido([this] { Base64Anexos(m_dm, m_dmArq, m_contexto, m_dm.msg, PastaBase64).decodifica(); });
+}

@@ -216,6 +216,7 @@ private:
     std::unique_ptr<LogTableModel> m_modeloLog;
     std::unique_ptr<Corrections> m_correcoes;
     bool m_importando = false;       // a run is in progress
+    bool m_compactando = false;      // the image recompression is running
     bool m_abrindo = false;          // inside FormShow
     bool m_configuracaoLida = false; // the settings file was read by FormShow
 };

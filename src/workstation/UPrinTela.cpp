@@ -255,8 +255,13 @@ void TFPrin::criaPaginaManutencao() {
     checkMBL = cria<QCheckBox>("checkMBL", tbManutencao, QStringLiteral("Mobiliário"));
     btnEncriptar = cria<QPushButton>("btnEncriptar", tbManutencao, QStringLiteral("Encrip"));
     btnDecrip = cria<QPushButton>("btnDecrip", tbManutencao, QStringLiteral("Decrip"));
+    // Hidden for good: nothing makes them visible. They keep their places
+    // over the tab, outside its layout.
+    btnEncriptar->setGeometry(770, 6, 52, 33);
+    btnDecrip->setGeometry(770, 42, 52, 33);
     btnEncriptar->hide();
     btnDecrip->hide();
+    setTabOrder(btnEncriptar, btnDecrip);
     ProgressoComp = cria<ProgressoPartes>("ProgressoComp", tbManutencao);
     ProgressoComp->setFixedHeight(18);
 
@@ -277,10 +282,6 @@ void TFPrin::criaPaginaManutencao() {
     auto* ajuste = new QVBoxLayout;
     ajuste->addWidget(Label12);
     ajuste->addLayout(marcas);
-    auto* ocultos = new QHBoxLayout;
-    ocultos->addWidget(btnEncriptar);
-    ocultos->addWidget(btnDecrip);
-    ocultos->addStretch();
 
     auto* grade = new QGridLayout(tbManutencao);
     grade->setContentsMargins(17, 12, 17, 2);
@@ -292,7 +293,6 @@ void TFPrin::criaPaginaManutencao() {
     grade->addWidget(Label11, 1, 1);
     grade->addWidget(btnAjustaProc, 2, 0, Qt::AlignTop);
     grade->addLayout(ajuste, 2, 1);
-    grade->addLayout(ocultos, 3, 0, 1, 2);
     grade->setRowStretch(4, 1);
     grade->addWidget(ProgressoComp, 5, 0, 1, 2);
     grade->setColumnStretch(1, 1);

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using testsupport::controle;
 
 namespace {
@@ -258,4 +260,36 @@ TEST(ProgressoPartes, CountsPartsAndStaysStillWithoutAny) {
     EXPECT_EQ(barra.value(), 5);
     barra.setPartsComplete(25);
     EXPECT_EQ(barra.value(), 20);
+}
+
+TEST_F(JanelaSemBanco, MaintenanceToolsHaveTheirCaptionsAndTheHiddenButtonsTheirPlaces) {
+    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
+    struct Caso {
+        const char* nome;
+        QString texto;
+        std::optional<QRect> lugar; // only the hidden buttons stand at fixed places
+    };
+    const Caso casos[] = {
+        {"btnCompacta", QStringLiteral("Compactar Anexos"), std::nullopt},
+        {"btnEncriptar", QStringLiteral("Encrip"), QRect(770, 6, 52, 33)},
+        {"btnDecrip", QStringLiteral("Decrip"), QRect(770, 42, 52, 33)},
+    };
+    for (const auto& caso : casos) {
+        auto* botao = controle<QPushButton>(janela, caso.nome);
+        EXPECT_EQ(botao->text(), caso.texto);
+        EXPECT_EQ(botao->isHidden(), caso.lugar.has_value()) << caso.nome;
+        if (caso.lugar) {
+            EXPECT_EQ(botao->geometry(), *caso.lugar) << caso.nome;
+        }
+    }
+    auto* rotulo = controle<QLabel>(janela, "Label11");
+    EXPECT_EQ(
+        rotulo->text(),
+        QStringLiteral("Para Imagens: O sistema irá compressar as imagem do tipo JPG, BMP, PNG para diminuir "
+                       "seu tamanho,  sem perder a qualidade da imagem.  Resultado de compressão é de no "
+                       "maximo 90% do tamanho original do arquivo.\nPara os Documentos: todos os anexos "
+                       "serão compactados (zip) antes de anexar."));
+    EXPECT_TRUE(rotulo->font().bold());
+    EXPECT_EQ(rotulo->palette().color(QPalette::WindowText), QColor(0x00, 0x80, 0x00));
+    controle<ProgressoPartes>(janela, "ProgressoComp");
 }
