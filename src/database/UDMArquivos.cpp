@@ -289,15 +289,7 @@ int TDMArq::aplicaFT_DOCUMENTO() {
 
 // --- Schema ----------------------------------------------------------------
 
-namespace {
-
-QString quotedLiteral(const QString& text) {
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
-
-} // namespace
+namespace {} // namespace
 
 bool TDMArq::CreateDataBase() {
     try {
@@ -404,20 +396,20 @@ bool achaNome(platform::SqlConnection& conexao, const QString& sql) {
 bool TDMArq::DomainExist(const QString& nome) {
     return achaNome(ConARQ,
                     QStringLiteral("select rdb$field_name as Nome from rdb$fields where rdb$field_name = ") +
-                        quotedLiteral(nome));
+                        LiteralSQL(nome));
 }
 
 bool TDMArq::IndexExist(const QString& nome) {
     return achaNome(ConARQ,
                     QStringLiteral("select rdb$index_name as Nome from rdb$indices where rdb$index_name = ") +
-                        quotedLiteral(nome));
+                        LiteralSQL(nome));
 }
 
 bool TDMArq::FieldExist(const QString& tabela, const QString& campo) {
     return achaNome(ConARQ, QStringLiteral("SELECT   RDB$RELATION_NAME AS NOME FROM   "
                                            "RDB$RELATION_FIELDS WHERE   RDB$RELATION_NAME = ") +
-                                quotedLiteral(tabela) + QStringLiteral(" ") +
-                                QStringLiteral("  AND RDB$FIELD_NAME = ") + quotedLiteral(campo));
+                                LiteralSQL(tabela) + QStringLiteral(" ") +
+                                QStringLiteral("  AND RDB$FIELD_NAME = ") + LiteralSQL(campo));
 }
 
 bool TDMArq::CriouBancoImagem() {

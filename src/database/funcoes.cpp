@@ -1,5 +1,7 @@
 #include "funcoes.h"
 
+#include "SharedText.h"
+
 #include "platform/LocalPath.h"
 #include "platform/ProfileFile.h"
 #include "platform/ProgramFolder.h"
@@ -26,18 +28,6 @@ const QString kPastaDllPadrao = QStringLiteral("C:\\Arquivos de programas\\Fireb
 const QString kPortaPadrao = QStringLiteral("3050");
 const QString kWindows = QStringLiteral("WINDOWS");
 const QString kBarra = QStringLiteral("\\");
-
-// Codes and the "KVR7" search are plain ASCII: upper-casing only a..z keeps
-// every other character, and the length, as it was.
-QString maiusculasAscii(const QString& texto) {
-    QString resultado = texto;
-    for (QChar& c : resultado) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
-            c = QChar(c.unicode() - 'a' + 'A');
-        }
-    }
-    return resultado;
-}
 
 int valorDigito(QChar c, int base) {
     const char16_t u = c.unicode();
@@ -140,7 +130,7 @@ QString arquivoKvr(const QString& nome) {
 // Root of an installation folder for the main resolver: the text up to
 // "KVR7" found in any case, with "KVR7" in capitals and nothing after it.
 QString raizKvr(const QString& pasta) {
-    const qsizetype pos = maiusculasAscii(pasta).indexOf(QLatin1String("KVR7"));
+    const qsizetype pos = MaiusculasAscii(pasta).indexOf(QLatin1String("KVR7"));
     if (pos < 0) {
         return pasta;
     }
@@ -190,7 +180,7 @@ QString PegaCaminho(const QString& codigo) {
     const QString raizTabDef = raizKvr(caminhoTabDef);
     const QString raizServidor = raizKvr(dirServidor);
 
-    const QString c = maiusculasAscii(codigo);
+    const QString c = MaiusculasAscii(codigo);
     auto eh = [&c](const char* outro) {
         return c == QLatin1String(outro);
     };
@@ -339,7 +329,7 @@ QString PegaCaminhoArq(const QString& codigo) {
     const QString raizServidor = raizAnexo(instalacao, kBarra);
     const QString endereco = enderecoServidor(servidor, porta);
 
-    const QString c = maiusculasAscii(codigo);
+    const QString c = MaiusculasAscii(codigo);
     auto eh = [&c](const char* outro) {
         return c == QLatin1String(outro);
     };

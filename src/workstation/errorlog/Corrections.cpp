@@ -1,5 +1,6 @@
 #include "Corrections.h"
 
+#include "database/SharedText.h"
 #include "database/UDM.h"
 #include "platform/LocalPath.h"
 
@@ -43,9 +44,7 @@ Corrections::Corrections(Tdm& dados, platform::Dialogs& dialogs, platform::data:
       m_busy(std::move(MostraCarregando)) {}
 
 QString Corrections::keyCondition(const QString& expression, const QString& value) {
-    QString quoted = value;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return expression + QStringLiteral(" = '") + quoted + QLatin1Char('\'');
+    return expression + QStringLiteral(" = ") + LiteralSQL(value);
 }
 
 QString Corrections::updateStatement(const QString& table, const QString& condition) {

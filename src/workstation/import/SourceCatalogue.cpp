@@ -1,5 +1,7 @@
 #include "SourceCatalogue.h"
 
+#include "database/SharedText.h"
+
 #include <QStringList>
 
 namespace {
@@ -34,7 +36,7 @@ struct Coluna {
 const QString kNulo = u"NULL"_s;
 
 // One SELECT of a source. The expressions are SQL text: column names, NULL,
-// or quoted strings made with literal().
+// or quoted strings made with LiteralSQL().
 struct Parte {
     // The row that holds the attachment. When it is the record's own row,
     // alias stays empty and the part reads the record's table alone.
@@ -56,14 +58,6 @@ struct Parte {
     QList<Coluna> aposImgDoc{};
 };
 
-// A text as an SQL string: between single quotes, each quote inside doubled,
-// so that a folder such as C:\Users\D'Avila\ still gives a valid query.
-QString literal(const QString& texto) {
-    QString dobrado = texto;
-    dobrado.replace(u'\'', u"''"_s);
-    return u'\'' + dobrado + u'\'';
-}
-
 // The key text in the query: the key columns joined with '|', the same text
 // the archive keeps as the record's key.
 QString expressaoChave(const QStringList& colunas) {
@@ -73,7 +67,7 @@ QString expressaoChave(const QStringList& colunas) {
 // The column names of a key as the rows carry them, so that the write-back
 // can pair the i-th name with the i-th value of the key text.
 QString listaChave(const QStringList& colunas) {
-    return literal(colunas.join(u'|'));
+    return LiteralSQL(colunas.join(u'|'));
 }
 
 // A child joins its record on the leading columns of its key, which repeat
@@ -93,16 +87,16 @@ QString select(const Pai& pai, const Parte& parte) {
     QList<Coluna> colunas{
         {expressaoChave(pai.registro.chave), u"REGISTRO_PAI"_s},
         {expressaoChave(parte.filho.chave), u"REGISTRO_FILHO"_s},
-        {literal(parte.filho.tabela), u"TABELA_FILHO"_s},
+        {LiteralSQL(parte.filho.tabela), u"TABELA_FILHO"_s},
         {listaChave(parte.filho.chave), u"CHAVE_FILHO"_s},
-        {literal(pai.registro.tabela), u"TABELA_PAI"_s},
+        {LiteralSQL(pai.registro.tabela), u"TABELA_PAI"_s},
         {listaChave(pai.registro.chave), u"CHAVE_PAI"_s},
     };
     colunas += parte.aposChavePai;
     colunas += QList<Coluna>{
-        {literal(pai.tela.modulo), u"MODULO"_s},
-        {literal(pai.tela.nomeForm), u"NOME_FORM"_s},
-        {literal(pai.tela.descrForm), u"DESCR_FORM"_s},
+        {LiteralSQL(pai.tela.modulo), u"MODULO"_s},
+        {LiteralSQL(pai.tela.nomeForm), u"NOME_FORM"_s},
+        {LiteralSQL(pai.tela.descrForm), u"DESCR_FORM"_s},
         {parte.descricaoImg, u"DESCRICAO_IMG"_s},
         {parte.tipoDoc, u"TIPO_DOC"_s},
         {parte.observacao, u"OBSERVACAO"_s},
@@ -167,8 +161,8 @@ Parte figura(const Registro& filho, const QString& alias, const QString& coluna,
     return {.filho = filho,
             .alias = alias,
             .descricaoImg = descricaoImg,
-            .nomeArq = literal(nome),
-            .caminhoAnt = literal(vDirTemp + nome),
+            .nomeArq = LiteralSQL(nome),
+            .caminhoAnt = LiteralSQL(vDirTemp + nome),
             .imgDoc = coluna,
             .colunaFiltro = coluna,
             .e = e};
@@ -290,11 +284,11 @@ Fonte leituras(const QString& vDirTemp) {
 // counts when its path column is filled: the path gives the name and the old
 // folder, and the picture, when there is one, is what gets stored.
 Fonte iptu() {
-    const Parte planta = arquivoProprio(kIptu, u"PLANTA_IPT"_s, literal(u"PLANTAS"_s));
+    const Parte planta = arquivoProprio(kIptu, u"PLANTA_IPT"_s, LiteralSQL(u"PLANTAS"_s));
     const Parte anexosImovel{.filho = {u"IP_ANEXOS"_s, {u"COD_EMP_ANI"_s, u"COD_IPT_ANI"_s, u"COD_ANI"_s}},
                              .alias = u"ANI"_s,
                              .aliasPai = u"IPT"_s,
-                             .descricaoImg = literal(u"ANEXOS"_s),
+                             .descricaoImg = LiteralSQL(u"ANEXOS"_s),
                              .tipoDoc = u"COD_TIPO_ANI"_s,
                              .observacao = u"OBS_ANI"_s,
                              .nomeArq = u"ARQUIVO_ANI"_s,
@@ -319,7 +313,7 @@ Fonte iptu() {
     for (const Foto& foto : fotos) {
         partes.append({.filho = cadFotos,
                        .alias = u"IPF"_s,
-                       .descricaoImg = literal(foto.descricao),
+                       .descricaoImg = LiteralSQL(foto.descricao),
                        .nomeArq = foto.caminho,
                        .caminhoAnt = foto.caminho,
                        .imgDoc = foto.figura,
@@ -335,7 +329,7 @@ QString colunaNumerada(const QString& inicio, int n, const QString& fim) {
 }
 
 QString descricaoFoto(int n) {
-    return literal(u"FOTO "_s + QString::number(n));
+    return LiteralSQL(u"FOTO "_s + QString::number(n));
 }
 
 Fonte ordensServico() {

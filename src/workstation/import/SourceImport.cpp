@@ -57,12 +57,6 @@ const std::array<std::pair<QVariant Anexo::*, const char*>, 8> kJuridico = {{
     {&Anexo::PROTOCOLO_TJSP, "PROTOCOLO_TJSP_JUR"},
 }};
 
-QString quoted(const QString& value) {
-    QString inner = value;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
-
 // A strict split: blanks are ordinary characters, an empty text gives no pieces.
 QStringList pieces(const QString& text) {
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('|'));
@@ -94,7 +88,7 @@ QString condicoesChave(const QString& colunas, const QString& valores) {
             throw std::out_of_range(
                 QStringLiteral("List index out of bounds (%1): %2").arg(i).arg(valores).toStdString());
         }
-        out += QStringLiteral("  AND ") + names[i] + QStringLiteral(" = ") + quoted(values[i]);
+        out += QStringLiteral("  AND ") + names[i] + QStringLiteral(" = ") + LiteralSQL(values[i]);
     }
     return out;
 }
