@@ -249,6 +249,12 @@ bool TFPrin::eventFilter(QObject* watched, QEvent* event) {
         if (watched == MemoHisto) {
             MemoHistoKeyDown(tecla->key(), tecla->modifiers());
         }
+        if (watched == DBGrid1 && tecla->key() == Qt::Key_Space &&
+            semTecladoNumerico(tecla->modifiers()) == Qt::NoModifier) {
+            // Space marks the current row as a click on its status cell does.
+            DBGrid1CellClick(m_modeloLog->index(DBGrid1->currentIndex().row(), 0));
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

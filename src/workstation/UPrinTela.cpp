@@ -163,6 +163,9 @@ void TFPrin::criaPaginaCorrecao() {
     // delegate's.
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The arrows move between the cells; Tab leaves the grid, else a
+    // keyboard could never reach "Resolver Erros" below it.
+    DBGrid1->setTabKeyNavigation(false);
     DBGrid1->setVerticalHeader(new RowIndicatorHeader(DBGrid1));
     DBGrid1->verticalHeader()->setDefaultSectionSize(18);
     DBGrid1->verticalHeader()->setFixedWidth(RowIndicatorHeader::kWidth);

@@ -88,6 +88,13 @@ ReportPreview::ReportPreview(const PreparedReport& report, ExportHandler exportP
     connect(toolAction(bar, "acaoLocalizar", QStringLiteral("Localizar"), QStyle::SP_FileDialogContentsView),
             &QAction::triggered, this, &ReportPreview::search);
     connect(m_searchText, &QLineEdit::returnPressed, this, &ReportPreview::search);
+    // A tool bar's buttons take no focus by default: without it the keyboard
+    // could neither turn the pages nor print or export.
+    for (QAction* action : bar->actions()) {
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+            button->setFocusPolicy(Qt::TabFocus);
+        }
+    }
     m_searchResult = new QLabel(bar);
     m_searchResult->setObjectName(QStringLiteral("rotuloBusca"));
     bar->addWidget(m_searchResult);

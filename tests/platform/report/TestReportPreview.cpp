@@ -15,7 +15,10 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,27 @@ TEST_F(Previa, PageButtonsMoveWithinThePages) {
         EXPECT_EQ(preview.currentPage(), passo.page) << passo.action;
         EXPECT_EQ(pageLabel(), u"Página %1 de 3"_s.arg(passo.page + 1));
     }
+}
+
+TEST_F(Previa, TheKeyboardReachesTheToolBarButtons) {
+    // Tab stops on the buttons and Space presses them: the pages turn and
+    // the report is exported without a mouse.
+    auto* bar = preview.findChild<QToolBar*>(u"barraPrevia"_s);
+    ASSERT_NE(bar, nullptr);
+    const auto press = [&](const char* name) {
+        auto* button = qobject_cast<QToolButton*>(
+            bar->widgetForAction(preview.findChild<QAction*>(QString::fromLatin1(name))));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << name;
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+    press("acaoProxima");
+    EXPECT_EQ(preview.currentPage(), 1);
+    press("acaoUltima");
+    EXPECT_EQ(preview.currentPage(), 2);
+    press("acaoExportarPdf");
+    EXPECT_EQ(exported.size(), 1u);
 }
 
 TEST_F(Previa, ZoomLeavesThePageWidthUntilAskedBack) {

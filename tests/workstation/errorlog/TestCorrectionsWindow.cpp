@@ -189,6 +189,29 @@ TEST_F(CorrectionsWindow, WithoutALogFileNothingHappensAndADamagedOneIsReported)
     window.close();
 }
 
+TEST_F(CorrectionsWindow, TheKeyboardMarksRowsAndLeavesTheGrid) {
+    writeLog(2);
+    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    window.show();
+    widget<QPushButton>(window, "btnErros")->click();
+    auto* grid = widget<QTableView>(window, "DBGrid1");
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 2));
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(statuses(window), QStringList({QStringLiteral("ERRO"), QStringLiteral("CORRIGIR")}))
+        << "Space marks the current row from any of its cells";
+    QTest::keyClick(grid, Qt::Key_Up);
+    QTest::keyClick(grid, Qt::Key_Space);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(statuses(window), QStringList({QStringLiteral("CORRIGIR"), QStringLiteral("ERRO")}));
+
+    // Tab goes on to the next control, however many cells the grid has.
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_NE(window.focusWidget(), grid);
+    window.close();
+}
+
 TEST_F(CorrectionsWindow, TheTabAsTheOperatorSeesIt) {
     writeLog(12);
     TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos"), QStringLiteral("joao")});
