@@ -187,7 +187,7 @@ TEST(ArchiveSchema, TheTriggerNumbersNewGroupsAndKeepsGivenIndices) {
 
 TEST(ArchiveSchema, TheArchiveCanBeOpenedAfterTheServerRestarts) {
     testsupport::TempDir serverDir;
-    testsupport::PrivateSandbox server(serverDir.file(QStringLiteral("sb")), testsupport::freePort());
+    testsupport::PrivateSandbox server(serverDir.file(QStringLiteral("sb")));
     ASSERT_TRUE(server.start()) << server.errorText().toStdString();
     ProductEnvironment::Options options;
     options.port = server.port();

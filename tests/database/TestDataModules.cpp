@@ -79,8 +79,7 @@ TEST(MainConnection, RunsAsTheAdministratorWhenTheProbeSucceeds) {
 
 TEST(MainConnection, FallsBackToTheApplicationLoginWithoutADialog) {
     testsupport::TempDir serverDir;
-    testsupport::PrivateSandbox server(serverDir.file(QStringLiteral("sb")), testsupport::freePort(),
-                                       QStringLiteral("outra"));
+    testsupport::PrivateSandbox server(serverDir.file(QStringLiteral("sb")), QStringLiteral("outra"));
     ASSERT_TRUE(server.start()) << server.errorText().toStdString();
     ProductEnvironment::Options options;
     options.archiveDatabase = false;

@@ -26,10 +26,10 @@ QString isql(const QString& database, const QString& user, const QString& passwo
 
 TEST(FirebirdSandbox, StartsOnItsOwnPortWithItsOwnPasswordAndStopsOnlyItself) {
     testsupport::TempDir dir;
-    const int port = testsupport::freePort();
-    ASSERT_GT(port, 0);
-    PrivateSandbox sandbox(dir.file(QStringLiteral("sb")), port, QStringLiteral("outrasenha"));
+    PrivateSandbox sandbox(dir.file(QStringLiteral("sb")), QStringLiteral("outrasenha"));
     ASSERT_TRUE(sandbox.start()) << sandbox.errorText().toStdString();
+    const int port = sandbox.port();
+    ASSERT_GT(port, 0);
     EXPECT_TRUE(sandbox.running());
     // A second start on a running sandbox does nothing and succeeds.
     EXPECT_TRUE(sandbox.start()) << sandbox.errorText().toStdString();
@@ -62,14 +62,18 @@ TEST(FirebirdSandbox, StartsOnItsOwnPortWithItsOwnPasswordAndStopsOnlyItself) {
 
 TEST(FirebirdSandbox, WaitsForAServerSlowToComeUpAndReportsOneThatDies) {
     // A server that becomes the server only after a while, as a child does
-    // on a loaded machine, and one that ends before it listens.
+    // on a loaded machine, one that ends before it listens, and one whose
+    // port another process took after the check (here a server it leaves
+    // running beside it), which must not be taken for ours.
     struct Case {
         const char* script;
         bool starts;
+        const char* error;
     };
     const Case cases[] = {
-        {"sleep 2\nexec /usr/sbin/firebird \"$@\"\n", true},
-        {"sleep 1\nexit 1\n", false},
+        {"sleep 2\nexec /usr/sbin/firebird \"$@\"\n", true, ""},
+        {"sleep 1\nexit 1\n", false, "did not start listening"},
+        {"/usr/sbin/firebird \"$@\" &\ntrap 'kill $!; exit 1' TERM\nwait\n", false, "already in use"},
     };
     const QByteArray savedServer = qgetenv("FB_SANDBOX_SERVER");
     const auto restore = qScopeGuard([&] {
@@ -91,12 +95,10 @@ TEST(FirebirdSandbox, WaitsForAServerSlowToComeUpAndReportsOneThatDies) {
         QFile::setPermissions(server, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("FB_SANDBOX_SERVER", server.toLocal8Bit());
 
-        const int port = testsupport::freePort();
-        ASSERT_GT(port, 0);
-        PrivateSandbox sandbox(dir.file(QStringLiteral("sb")), port);
+        PrivateSandbox sandbox(dir.file(QStringLiteral("sb")));
         EXPECT_EQ(sandbox.start(), c.starts) << sandbox.errorText().toStdString();
         if (!c.starts) {
-            EXPECT_TRUE(sandbox.errorText().contains(QStringLiteral("did not start listening")))
+            EXPECT_TRUE(sandbox.errorText().contains(QString::fromLatin1(c.error)))
                 << sandbox.errorText().toStdString();
             EXPECT_FALSE(sandbox.running());
             continue;

@@ -34,7 +34,10 @@ QString sourcePath(const QString& relative) {
 }
 
 PrivateSandbox::PrivateSandbox(QString dir, int port, QString sysdbaPassword)
-    : m_dir(std::move(dir)), m_port(port), m_password(std::move(sysdbaPassword)) {}
+    : m_dir(std::move(dir)), m_port(port), m_portChosen(true), m_password(std::move(sysdbaPassword)) {}
+
+PrivateSandbox::PrivateSandbox(QString dir, QString sysdbaPassword)
+    : m_dir(std::move(dir)), m_port(0), m_portChosen(false), m_password(std::move(sysdbaPassword)) {}
 
 PrivateSandbox::~PrivateSandbox() {
     if (running()) {
@@ -60,7 +63,20 @@ bool PrivateSandbox::run(const QString& action) const {
 }
 
 bool PrivateSandbox::start() {
-    return run(QStringLiteral("start"));
+    if (m_portChosen) {
+        return run(QStringLiteral("start"));
+    }
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_port = freePort();
+        if (run(QStringLiteral("start"))) {
+            m_portChosen = true;
+            return true;
+        }
+        if (!m_error.contains(QStringLiteral("already in use"))) {
+            return false;
+        }
+    }
+    return false;
 }
 bool PrivateSandbox::stop() {
     return run(QStringLiteral("stop"));

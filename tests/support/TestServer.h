@@ -27,6 +27,10 @@ QString sourcePath(const QString& relative);
 class PrivateSandbox {
 public:
     PrivateSandbox(QString dir, int port, QString sysdbaPassword = kSysdbaPassword);
+    // On a free port of its own choosing, kept from the first start on: a
+    // port found free may be taken by another server before ours binds it,
+    // so the first start tries other ports.
+    explicit PrivateSandbox(QString dir, QString sysdbaPassword = kSysdbaPassword);
     ~PrivateSandbox();
     PrivateSandbox(const PrivateSandbox&) = delete;
     PrivateSandbox& operator=(const PrivateSandbox&) = delete;
@@ -43,6 +47,7 @@ private:
     bool run(const QString& action) const;
     QString m_dir;
     int m_port;
+    bool m_portChosen; // fixed by the caller or by a first start
     QString m_password;
     mutable QString m_error;
 };

@@ -100,7 +100,7 @@ TEST_F(FirebirdTest, AStandAloneSelectThatWritesCommitsInATransactionOfItsOwn) {
 // old attachment and must not be used on the new one.
 TEST(StatementReuse, AServerRestartDropsWhatTheConnectionKeptAndItRecovers) {
     testsupport::TempDir dir;
-    testsupport::PrivateSandbox server(dir.file(QStringLiteral("sb")), testsupport::freePort());
+    testsupport::PrivateSandbox server(dir.file(QStringLiteral("sb")));
     ASSERT_TRUE(server.start()) << server.errorText().toStdString();
     const QString database = server.databaseString(dir.file(QStringLiteral("restart.fdb")));
     Connection::create(database, testsupport::kAppUser, testsupport::kAppPassword)

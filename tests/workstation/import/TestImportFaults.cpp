@@ -134,7 +134,7 @@ void killAndWait(testsupport::PrivateSandbox& server) {
 // run imports it again, and the archive keeps one extra copy.
 TEST(ImportFaults, AServerKilledMidRunLosesNothingAndTheNextRunCompletes) {
     testsupport::TempDir serverDir;
-    testsupport::PrivateSandbox server(serverDir.file(QStringLiteral("sb")), testsupport::freePort());
+    testsupport::PrivateSandbox server(serverDir.file(QStringLiteral("sb")));
     ASSERT_TRUE(server.start()) << server.errorText().toStdString();
 
     struct Case {

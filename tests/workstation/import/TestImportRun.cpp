@@ -156,7 +156,7 @@ TEST(ImportRun, EachPreCheckStopsTheRunWithItsMessageAndResetsNothing) {
 
 TEST(ImportRun, AServerThatStopsMidRunEndsItAndTheNextRunCompletes) {
     testsupport::TempDir serverDir;
-    testsupport::PrivateSandbox server(serverDir.file(QStringLiteral("sb")), testsupport::freePort());
+    testsupport::PrivateSandbox server(serverDir.file(QStringLiteral("sb")));
     ASSERT_TRUE(server.start()) << server.errorText().toStdString();
     ProductEnvironment::Options options;
     options.port = server.port();
