@@ -72,7 +72,7 @@ protected:
                 "INSERT INTO FT_DOCUMENTOS (INDICE_DOC, SEQ_DOC, CHAVE_KVR_DOC, EXTENSAO_DOC, "
                 "DOCUMENTO_DOC, OBSERV_DOC, COD_CNTPET_DOC, LOGIN_INC_DOC, FORM_DOC, DESCRFORM_DOC, "
                 "TIPODOC_DOC, NOME_ARQ_DOC, DTA_INC_DOC) VALUES (?, ?, '7', ?, ?, ?, ?, 'ana', "
-                "'FCadAJProcessos', 'Processos', 3, ?, '2024-03-05 14:07:09.123')"),
+                "'FCadAJProcessos', 'Processos', 3, ?, '2024-03-05 14:07:09.1234')"),
             {indice, seq, extensao, conteudo ? platform::fb::Value(*conteudo) : platform::fb::Value(),
              observacao, marca ? platform::fb::Value(*marca) : platform::fb::Value(),
              QStringLiteral("peça %1-%2").arg(indice).arg(seq)});
@@ -90,7 +90,17 @@ protected:
             << onde.toStdString();
         EXPECT_EQ(row[QStringLiteral("LOGIN_INC_DOC")].toString(), QStringLiteral("ana"))
             << onde.toStdString();
-        EXPECT_EQ(row[QStringLiteral("DTA_INC_DOC")].toString(), QStringLiteral("2024-03-05 14:07:09.123"))
+        // To the ten-thousandth of a second, finer than the client's time
+        // values: a column written back through them would lose it.
+        EXPECT_EQ(
+            env.archive()
+                .select(QStringLiteral(
+                            "SELECT COUNT(*) FROM FT_DOCUMENTOS WHERE INDICE_DOC = ? AND SEQ_DOC = ? AND "
+                            "DTA_INC_DOC = '2024-03-05 14:07:09.1234'"),
+                        {indice, seq})
+                .first()[0]
+                .toInt(),
+            1)
             << onde.toStdString();
     }
 

@@ -70,7 +70,7 @@ protected:
                 "INSERT INTO FT_IMAGENS (INDICE_IMG, SEQ_IMG, CHAVE_KVR_IMG, EXTENSAO_IMG, IMAGEM_IMG, "
                 "LOGIN_INC_IMG, OBSERV_IMG, FORM_IMG, DESCRICAO_IMG, NOME_ARQ_IMG, DTA_INC_IMG) "
                 "VALUES (?, ?, '1|2017|35', ?, ?, 'ana', ?, 'FCadAJProcessos', 'ANEXOS', ?, "
-                "'2024-03-05 14:07:09.123')"),
+                "'2024-03-05 14:07:09.1234')"),
             {indice, seq, extensao, conteudo, observacao(indice, seq),
              QStringLiteral("foto%1-%2.%3").arg(indice).arg(seq).arg(extensao)});
     }
@@ -90,7 +90,16 @@ protected:
             << onde.toStdString();
         EXPECT_EQ(row[QStringLiteral("LOGIN_INC_IMG")].toString(), QStringLiteral("ana"))
             << onde.toStdString();
-        EXPECT_EQ(row[QStringLiteral("DTA_INC_IMG")].toString(), QStringLiteral("2024-03-05 14:07:09.123"))
+        // To the ten-thousandth of a second, finer than the client's time
+        // values: a column written back through them would lose it.
+        EXPECT_EQ(env.archive()
+                      .select(QStringLiteral(
+                                  "SELECT COUNT(*) FROM FT_IMAGENS WHERE INDICE_IMG = ? AND SEQ_IMG = ? AND "
+                                  "DTA_INC_IMG = '2024-03-05 14:07:09.1234'"),
+                              {indice, seq})
+                      .first()[0]
+                      .toInt(),
+                  1)
             << onde.toStdString();
     }
 
