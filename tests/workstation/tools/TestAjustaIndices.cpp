@@ -184,6 +184,7 @@ TEST_F(AjusteDeIndices, OnlyBusinessesGetAnIndexOfTheirOwnWhenAnotherRegisterIsT
         QString form;
         QString tabela;
         QString sufixo; // of the index columns
+        QString codigo; // the key column that tells the two records apart
         std::function<void(int cod, int img, int doc)> registra;
         std::function<QString(int cod)> chave;
     };
@@ -193,6 +194,7 @@ TEST_F(AjusteDeIndices, OnlyBusinessesGetAnIndexOfTheirOwnWhenAnotherRegisterIsT
          kProcessos,
          QStringLiteral("FI_DVAT_PROCESSO"),
          QStringLiteral("FDT"),
+         QStringLiteral("COD_PRO_FDT"),
          [this](int cod, int img, int doc) { processo(cod, 2017, img, doc); },
          [](int cod) {
              return QStringLiteral("1|%1|2017").arg(cod);
@@ -202,6 +204,7 @@ TEST_F(AjusteDeIndices, OnlyBusinessesGetAnIndexOfTheirOwnWhenAnotherRegisterIsT
          kImoveis,
          QStringLiteral("IP_CAD_IPTU"),
          QStringLiteral("IPT"),
+         QStringLiteral("COD_IPT"),
          [this](int cod, int img, int doc) { imovel(cod, img, doc); },
          [](int cod) {
              return QStringLiteral("1|%1").arg(cod);
@@ -235,8 +238,8 @@ TEST_F(AjusteDeIndices, OnlyBusinessesGetAnIndexOfTheirOwnWhenAnotherRegisterIsT
         }
 
         env.dialogs.clear();
-        // Per kind: one row of the register moved (A1, A3), one business
-        // given an index of its own (A2, A4).
+        // Per kind: one row of the register moved under the index it
+        // registers, and one business given an index of its own.
         EXPECT_EQ(ajusta(caso.marcados), 4);
         EXPECT_EQ(ultimaMensagem(), QStringLiteral("4 Registros Ajustado! "));
 
@@ -254,11 +257,9 @@ TEST_F(AjusteDeIndices, OnlyBusinessesGetAnIndexOfTheirOwnWhenAnotherRegisterIsT
                       (QStringList{indice + QStringLiteral("/1 um"), indice + QStringLiteral("/2 dois"),
                                    indice + QStringLiteral("/3 um-b")}));
             const QString coluna = QStringLiteral("INDICE_%1_%2").arg(tipo->sufixo, caso.sufixo);
-            const QString codigo = caso.sufixo == QStringLiteral("FDT") ? QStringLiteral("COD_PRO_FDT")
-                                                                        : QStringLiteral("COD_IPT");
             for (int cod : {1, 2}) {
                 EXPECT_EQ(
-                    indiceDe(caso.tabela, coluna, codigo + QStringLiteral(" = ") + QString::number(cod)),
+                    indiceDe(caso.tabela, coluna, caso.codigo + QStringLiteral(" = ") + QString::number(cod)),
                     indice)
                     << cod;
             }
