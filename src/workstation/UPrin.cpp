@@ -478,9 +478,9 @@ void TFPrin::btnCompactaClick() {
 }
 
 void TFPrin::btnEncriptarClick() {
-    protegido([this] { Base64Anexos(m_dm, m_dmArq, m_contexto, m_dm.msg, PastaBase64).codifica(); });
+    protegido([this] { Base64Anexos(m_dm, m_dmArq, m_contexto, m_dm.msg, m_pastaBase64).codifica(); });
 }
 
 void TFPrin::btnDecripClick() {
-    protegido([this] { Base64Anexos(m_dm, m_dmArq, m_contexto, m_dm.msg, PastaBase64).decodifica(); });
+    protegido([this] { Base64Anexos(m_dm, m_dmArq, m_contexto, m_dm.msg, m_pastaBase64).decodifica(); });
 }

@@ -4,6 +4,7 @@
 #include "TextoErro.h"
 #include "errorlog/ErrorReport.h"
 #include "errorlog/StatusIcons.h"
+#include "tools/Base64Anexos.h"
 
 #include "database/OperatorContext.h"
 #include "database/UDMArquivos.h"
@@ -56,6 +57,9 @@ public:
     // another call in place of opening a folder on the desktop.
     void defineMostraPrevia(ErrorReport::MostraPrevia previa) { m_mostraPrevia = std::move(previa); }
     void defineAbrePasta(platform::FolderOpener abrePasta) { m_abrePasta = std::move(abrePasta); }
+    // Puts another folder in place of the fixed one of the Base64 tools
+    // (ending with a separator).
+    void definePastaBase64(QString pasta) { m_pastaBase64 = std::move(pasta); }
 
     // The text of a status-bar panel (0: operator, 1: source folder).
     QString textoStatus(int painel) const;
@@ -207,6 +211,7 @@ private:
     SeletorPasta m_seletorPasta = &DialogoPasta::escolhe;
     ErrorReport::MostraPrevia m_mostraPrevia;
     platform::FolderOpener m_abrePasta = &platform::openFolderOnDesktop;
+    QString m_pastaBase64 = PastaBase64;
     std::unique_ptr<JanelaImportacao> m_janelaImportacao;
     std::unique_ptr<ResultLog> m_resultado;
     std::unique_ptr<ImportRun> m_importacao;

@@ -275,6 +275,12 @@ TEST_F(ImageCompression, AJpegIsTurnedUprightAsItsOrientationSays) {
         {6, QTransform().rotate(90)},
         {3, QTransform().rotate(180)},
         {8, QTransform().rotate(270)},
+        // The mirrored ones: across the vertical axis, the horizontal one,
+        // the main diagonal and the other diagonal.
+        {2, QTransform().scale(-1, 1)},
+        {4, QTransform().scale(1, -1)},
+        {5, QTransform(0, 1, 1, 0, 0, 0)},
+        {7, QTransform(0, -1, -1, 0, 0, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.orientation);

@@ -8,6 +8,7 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <vector>
@@ -49,6 +50,16 @@ public:
         }
     }
     bool existePasta(const QString& relativa) const { return QDir(m_dir.file(relativa)).exists(); }
+    // Every folder below the test's folder, relative to it, sorted.
+    QStringList pastasSob() const {
+        QStringList pastas;
+        QDirIterator it(pasta(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            pastas.append(QDir(pasta()).relativeFilePath(it.next()));
+        }
+        pastas.sort();
+        return pastas;
+    }
 
 private:
     testsupport::TempDir m_dir;

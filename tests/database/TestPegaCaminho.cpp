@@ -1,8 +1,6 @@
 #include "ProgramaComKvr.h"
 #include "database/funcoes.h"
 
-#include <QDirIterator>
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -176,17 +174,6 @@ TEST(PegaCaminho, ChecksTheYearOfTheDaAndBaCodes) {
     }
 }
 
-// Every folder below the test's folder, relative to it.
-QStringList pastasSob(const QString& raiz) {
-    QStringList pastas;
-    QDirIterator it(raiz, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        pastas.append(QDir(raiz).relativeFilePath(it.next()));
-    }
-    pastas.sort();
-    return pastas;
-}
-
 struct CasoPasta {
     const char* codigo;
     const char* resposta; // "%1" is the test's folder
@@ -198,14 +185,14 @@ void confereCriacao(const char* ini, const QStringList& existentes, const std::v
         ProgramaComKvr programa;
         programa.escreve(t(ini));
         programa.criaPastas(existentes);
-        QStringList esperadas = pastasSob(programa.pasta());
+        QStringList esperadas = programa.pastasSob();
         ASSERT_FALSE(programa.existePasta(t(caso.criada))) << caso.codigo;
         esperadas.append(t(caso.criada));
         esperadas.sort();
 
         const QString resposta = programa.local(t(caso.resposta));
         EXPECT_EQ(PegaCaminho(t(caso.codigo)), resposta) << caso.codigo;
-        EXPECT_EQ(pastasSob(programa.pasta()), esperadas) << caso.codigo;
+        EXPECT_EQ(programa.pastasSob(), esperadas) << caso.codigo;
         // A folder that is already there is simply used.
         EXPECT_EQ(PegaCaminho(t(caso.codigo)), resposta) << caso.codigo;
     }
@@ -282,7 +269,7 @@ TEST(PegaCaminho, AMissingParentFolderRaisesTheFolderError) {
             EXPECT_EQ(erro.mensagem(),
                       QStringLiteral("Não é possível criar o diretório: ") + programa.local(t(caso.pasta)));
         }
-        EXPECT_TRUE(pastasSob(programa.pasta()).isEmpty()) << caso.codigo;
+        EXPECT_TRUE(programa.pastasSob().isEmpty()) << caso.codigo;
     }
 }
 

@@ -1,8 +1,6 @@
 #include "ProgramaComKvr.h"
 #include "database/funcoes.h"
 
-#include <QDirIterator>
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -122,16 +120,6 @@ Caminho_Base_Dados=c:\kvr7\base\
     }
 }
 
-QStringList pastasSob(const QString& raiz) {
-    QStringList pastas;
-    QDirIterator it(raiz, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        pastas.append(QDir(raiz).relativeFilePath(it.next()));
-    }
-    pastas.sort();
-    return pastas;
-}
-
 struct CasoPasta {
     const char* ini;
     const char* codigo;
@@ -166,14 +154,14 @@ Diretorio_Servidor=%1/outra/KVR7/
         programa.escreve(t(caso.ini));
         programa.criaPastas(
             {QStringLiteral("KVR7/Anexos"), QStringLiteral("KVR7/base"), QStringLiteral("outra/KVR7")});
-        QStringList esperadas = pastasSob(programa.pasta());
+        QStringList esperadas = programa.pastasSob();
         if (caso.criada != nullptr) {
             ASSERT_FALSE(programa.existePasta(t(caso.criada)));
             esperadas.append(t(caso.criada));
             esperadas.sort();
         }
         EXPECT_EQ(PegaCaminhoArq(t(caso.codigo)), programa.local(t(caso.resposta))) << caso.codigo;
-        EXPECT_EQ(pastasSob(programa.pasta()), esperadas) << caso.codigo;
+        EXPECT_EQ(programa.pastasSob(), esperadas) << caso.codigo;
     }
 }
 
@@ -197,7 +185,7 @@ TEST(PegaCaminhoArq, AMissingRootRaisesTheFolderError) {
                                            programa.pasta() + QStringLiteral("/KVR7\\BCKP\\"));
             EXPECT_EQ(erro.pasta(), programa.pasta() + QStringLiteral("/KVR7\\BCKP\\"));
         }
-        EXPECT_TRUE(pastasSob(programa.pasta()).isEmpty()) << caso.codigo;
+        EXPECT_TRUE(programa.pastasSob().isEmpty()) << caso.codigo;
     }
 }
 

@@ -224,7 +224,29 @@ TEST_F(CorrectionsWindow, TheTabAsTheOperatorSeesIt) {
         EXPECT_FALSE(grid->isColumnHidden(c));
     }
     EXPECT_TRUE(grid->isColumnHidden(5)) << "the date is not shown";
-    EXPECT_EQ(widget<QCheckBox>(window, "CheckAgrupado")->text(), QStringLiteral("Update Agrupado."));
+    auto* pg = widget<QTabWidget>(window, "PG");
+    const std::pair<QString, QString> texts[] = {
+        {pg->tabText(pg->indexOf(widget<QWidget>(window, "tbCorrecao"))), QStringLiteral("Correções")},
+        {widget<QPushButton>(window, "btnErros")->text(), QStringLiteral("&Corrigir Erros")},
+        {widget<QPushButton>(window, "btnCorrige")->text(), QStringLiteral("Resolver Erros")},
+        {widget<QLabel>(window, "Label9")->text(),
+         QStringLiteral("Utilize esta tela para corrigir os anexos que estão faltando para importar. \n"
+                        "Copie o arquivo faltante para a pasta de anexos e refaça a importação. \n"
+                        "Caso não houver problemas com o registro abaixo listado, marque o anexo como "
+                        "resolvido.")},
+        {widget<QLabel>(window, "Label8")->text(),
+         QStringLiteral(
+             "ATENÇÃO: Este procedimento irá somente tirar a obrigatoriedade de importar o documento "
+             "faltante.\n"
+             "O recomendado é procurar o arquivo faltante e copia-lo para a pasta onde se encontra "
+             "os anexos do sistema. \n"
+             "Logo após isso executar a importação novamente. Caso não tenha importancia os erros "
+             "acima mencionados, basta marca-los e corrigi-los. Logo após refaça a importação.")},
+        {widget<QCheckBox>(window, "CheckAgrupado")->text(), QStringLiteral("Update Agrupado.")},
+    };
+    for (const auto& [shown, expected] : texts) {
+        EXPECT_EQ(shown, expected);
+    }
     EXPECT_FALSE(widget<QCheckBox>(window, "CheckAgrupado")->isChecked());
 
     // Rows in the four statuses: marked, resolved, failed, and as imported.

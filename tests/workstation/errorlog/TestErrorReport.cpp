@@ -199,9 +199,11 @@ TEST_F(Relatorio, TheReportTypeChoosesThePrintedRowsAndTheTotalsCountOnlyThose) 
         QList<int> numeros; // printed rows, in order
         QString erros;
     };
+    // Each case prints the log the case before it left: "Todos" after a
+    // filtered type must switch the filter off.
     const Caso casos[] = {
-        {0, u"TODOS"_s, {u"CORRIGIR"_s, u"ERRO"_s, u"OK"_s, u"VAZIO"_s, u"XX"_s}, {2, 6, 1, 3, 5, 4}, u"2"_s},
         {1, u"ERRO"_s, {u"ERRO"_s}, {6, 1}, u"2"_s},
+        {0, u"TODOS"_s, {u"CORRIGIR"_s, u"ERRO"_s, u"OK"_s, u"VAZIO"_s, u"XX"_s}, {2, 6, 1, 3, 5, 4}, u"2"_s},
         {3, u"ADVERTENCIA"_s, {}, {}, u"0"_s},
         {4, u"VAZIO"_s, {u"VAZIO"_s}, {5}, u"0"_s},
     };

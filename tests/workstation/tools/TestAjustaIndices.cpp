@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using fixtures::ProductEnvironment;
 using platform::DialogKind;
 using platform::fb::Value;
@@ -173,6 +175,131 @@ TEST_F(AjusteDeIndices, BusinessSharingItsIndexWithAnotherGetsAFreshOne) {
         }
         EXPECT_EQ(ajusta(kEmpresasMarcadas), 0);
     }
+}
+
+TEST_F(AjusteDeIndices, OnlyBusinessesGetAnIndexOfTheirOwnWhenAnotherRegisterIsTickedWithThem) {
+    struct Caso {
+        const char* nome;
+        AjustaIndices::Cadastros marcados;
+        QString form;
+        QString tabela;
+        QString sufixo; // of the index columns
+        QString codigo; // the key column that tells the two records apart
+        std::function<void(int cod, int img, int doc)> registra;
+        std::function<QString(int cod)> chave;
+    };
+    const Caso casos[] = {
+        {"processos",
+         {true, false, true},
+         kProcessos,
+         QStringLiteral("FI_DVAT_PROCESSO"),
+         QStringLiteral("FDT"),
+         QStringLiteral("COD_PRO_FDT"),
+         [this](int cod, int img, int doc) { processo(cod, 2017, img, doc); },
+         [](int cod) {
+             return QStringLiteral("1|%1|2017").arg(cod);
+         }},
+        {"imobiliário",
+         {false, true, true},
+         kImoveis,
+         QStringLiteral("IP_CAD_IPTU"),
+         QStringLiteral("IPT"),
+         QStringLiteral("COD_IPT"),
+         [this](int cod, int img, int doc) { imovel(cod, img, doc); },
+         [](int cod) {
+             return QStringLiteral("1|%1").arg(cod);
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const QString& tabela : {QStringLiteral("FI_DVAT_PROCESSO"), QStringLiteral("IP_CAD_IPTU"),
+                                      QStringLiteral("LI_MOBIL")}) {
+            env.main().execute(QStringLiteral("DELETE FROM ") + tabela);
+        }
+        for (const Tipo* tipo : {&kImagens, &kDocumentos}) {
+            env.archive().execute(QStringLiteral("DELETE FROM ") + tipo->tabela);
+            env.archive().execute(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH 100").arg(tipo->gerador));
+        }
+        // Two records of the register share image index 50 and document
+        // index 60; the first also has a row of each kind elsewhere.
+        caso.registra(1, 50, 60);
+        caso.registra(2, 50, 60);
+        // Two businesses share image index 40 and document index 41.
+        empresa(10, 40, 41);
+        empresa(11, 40, 41);
+        for (const Tipo* tipo : {&kImagens, &kDocumentos}) {
+            const int indice = tipo == &kImagens ? 50 : 60;
+            anexo(*tipo, indice, 1, caso.chave(1), caso.form, QStringLiteral("um"));
+            anexo(*tipo, indice, 2, caso.chave(2), caso.form, QStringLiteral("dois"));
+            anexo(*tipo, indice + 1, 1, caso.chave(1), caso.form, QStringLiteral("um-b"));
+            const int daEmpresa = tipo == &kImagens ? 40 : 41;
+            anexo(*tipo, daEmpresa, 1, QStringLiteral("1|10"), kEmpresas, QStringLiteral("dez"));
+            anexo(*tipo, daEmpresa, 2, QStringLiteral("1|11"), kEmpresas, QStringLiteral("onze"));
+        }
+
+        env.dialogs.clear();
+        // Per kind: one row of the register moved under the index it
+        // registers, and one business given an index of its own.
+        EXPECT_EQ(ajusta(caso.marcados), 4);
+        EXPECT_EQ(ultimaMensagem(), QStringLiteral("4 Registros Ajustado! "));
+
+        for (const Tipo* tipo : {&kImagens, &kDocumentos}) {
+            SCOPED_TRACE(tipo->nome);
+            const QString indice = QString::number(tipo == &kImagens ? 50 : 60);
+            // The register's records keep the index they share.
+            QStringList doCadastro;
+            for (const QString& linha : anexos(*tipo)) {
+                if (!linha.contains(QStringLiteral("dez")) && !linha.contains(QStringLiteral("onze"))) {
+                    doCadastro << linha;
+                }
+            }
+            EXPECT_EQ(doCadastro,
+                      (QStringList{indice + QStringLiteral("/1 um"), indice + QStringLiteral("/2 dois"),
+                                   indice + QStringLiteral("/3 um-b")}));
+            const QString coluna = QStringLiteral("INDICE_%1_%2").arg(tipo->sufixo, caso.sufixo);
+            for (int cod : {1, 2}) {
+                EXPECT_EQ(
+                    indiceDe(caso.tabela, coluna, caso.codigo + QStringLiteral(" = ") + QString::number(cod)),
+                    indice)
+                    << cod;
+            }
+            // One of the businesses took a fresh index.
+            const QString daEmpresa = QStringLiteral("INDICE_%1_MBL").arg(tipo->sufixo);
+            QStringList empresas{
+                indiceDe(QStringLiteral("LI_MOBIL"), daEmpresa, QStringLiteral("COD_MBL = 10")),
+                indiceDe(QStringLiteral("LI_MOBIL"), daEmpresa, QStringLiteral("COD_MBL = 11"))};
+            empresas.sort();
+            EXPECT_EQ(empresas,
+                      (QStringList{QStringLiteral("101"),
+                                   tipo == &kImagens ? QStringLiteral("40") : QStringLiteral("41")}));
+        }
+    }
+}
+
+TEST_F(AjusteDeIndices, ABusinessIndexTheProductRefusesIsPassedOverSilently) {
+    env.archive().execute(QStringLiteral("ALTER SEQUENCE GEN_FT_IMAGENS_ID RESTART WITH 100"));
+    empresa(10, 40, 0);
+    empresa(11, 40, 0);
+    anexo(kImagens, 40, 1, QStringLiteral("1|10"), kEmpresas, QStringLiteral("dez"));
+    anexo(kImagens, 40, 2, QStringLiteral("1|11"), kEmpresas, QStringLiteral("onze"));
+    env.main().execute(QStringLiteral("CREATE EXCEPTION PRESO 'preso'"));
+    env.main().execute(
+        QStringLiteral("CREATE TRIGGER MBL_PRESO FOR LI_MOBIL BEFORE UPDATE AS BEGIN EXCEPTION PRESO; END"));
+
+    EXPECT_EQ(ajusta(kEmpresasMarcadas), 1);
+
+    // No box for the refusal: only the closing message.
+    EXPECT_EQ(env.dialogs.texts(), QStringList{QStringLiteral("1 Registros Ajustado! ")});
+    for (int cod : {10, 11}) {
+        EXPECT_EQ(indiceDe(QStringLiteral("LI_MOBIL"), QStringLiteral("INDICE_IMG_MBL"),
+                           QStringLiteral("COD_MBL = %1").arg(cod)),
+                  QStringLiteral("40"));
+    }
+    // The archive's move had taken effect on its own.
+    const QStringList depois = anexos(kImagens);
+    EXPECT_TRUE(depois == (QStringList{QStringLiteral("40/1 dez"), QStringLiteral("101/2 onze")}) ||
+                depois == (QStringList{QStringLiteral("40/2 onze"), QStringLiteral("101/1 dez")}))
+        << depois.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(AjusteDeIndices, RealEstateIndicesAreClearedOrPointedWhereTheRowsAre) {

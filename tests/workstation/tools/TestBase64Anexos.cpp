@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 using fixtures::ProductEnvironment;
 using platform::DialogButton;
@@ -62,15 +63,45 @@ protected:
         QDir().mkpath(pasta.file(QStringLiteral("ret")));
     }
 
+    // Every row also carries columns that no run may change (see
+    // esperaIntocadas).
     void guarda(int indice, int seq, const QString& extensao, const std::optional<QByteArray>& conteudo,
                 const QString& observacao, const std::optional<QString>& marca = std::nullopt) {
         env.archive().execute(
             QStringLiteral(
                 "INSERT INTO FT_DOCUMENTOS (INDICE_DOC, SEQ_DOC, CHAVE_KVR_DOC, EXTENSAO_DOC, "
-                "DOCUMENTO_DOC, OBSERV_DOC, COD_CNTPET_DOC, LOGIN_INC_DOC) VALUES (?, ?, '7', ?, ?, "
-                "?, ?, 'ana')"),
+                "DOCUMENTO_DOC, OBSERV_DOC, COD_CNTPET_DOC, LOGIN_INC_DOC, FORM_DOC, DESCRFORM_DOC, "
+                "TIPODOC_DOC, NOME_ARQ_DOC, DTA_INC_DOC) VALUES (?, ?, '7', ?, ?, ?, ?, 'ana', "
+                "'FCadAJProcessos', 'Processos', 3, ?, '2024-03-05 14:07:09.1234')"),
             {indice, seq, extensao, conteudo ? platform::fb::Value(*conteudo) : platform::fb::Value(),
-             observacao, marca ? platform::fb::Value(*marca) : platform::fb::Value()});
+             observacao, marca ? platform::fb::Value(*marca) : platform::fb::Value(),
+             QStringLiteral("peça %1-%2").arg(indice).arg(seq)});
+    }
+
+    void esperaIntocadas(int indice, int seq) {
+        const auto row = linha(indice, seq);
+        const QString onde = QStringLiteral("%1-%2").arg(indice).arg(seq);
+        EXPECT_EQ(row[QStringLiteral("FORM_DOC")].toString(), QStringLiteral("FCadAJProcessos"))
+            << onde.toStdString();
+        EXPECT_EQ(row[QStringLiteral("DESCRFORM_DOC")].toString(), QStringLiteral("Processos"))
+            << onde.toStdString();
+        EXPECT_EQ(row[QStringLiteral("TIPODOC_DOC")].toString(), QStringLiteral("3")) << onde.toStdString();
+        EXPECT_EQ(row[QStringLiteral("NOME_ARQ_DOC")].toString(), QStringLiteral("peça ") + onde)
+            << onde.toStdString();
+        EXPECT_EQ(row[QStringLiteral("LOGIN_INC_DOC")].toString(), QStringLiteral("ana"))
+            << onde.toStdString();
+        // To the ten-thousandth of a second, finer than the client's time
+        // values: a column written back through them would lose it.
+        EXPECT_EQ(
+            env.archive()
+                .select(QStringLiteral(
+                            "SELECT COUNT(*) FROM FT_DOCUMENTOS WHERE INDICE_DOC = ? AND SEQ_DOC = ? AND "
+                            "DTA_INC_DOC = '2024-03-05 14:07:09.1234'"),
+                        {indice, seq})
+                .first()[0]
+                .toInt(),
+            1)
+            << onde.toStdString();
     }
 
     platform::fb::Row linha(int indice, int seq) {
@@ -135,7 +166,7 @@ TEST_F(DocumentosBase64, EncodingReplacesContentAndRemarkAndDecodingGivesTheDocu
         EXPECT_EQ(row[QStringLiteral("COD_CNTPET_DOC")].toString(), QStringLiteral("S")) << caso.nome;
         EXPECT_EQ(row[QStringLiteral("LOGIN_ALT_DOC")].toString(), QStringLiteral("joao")) << caso.nome;
         EXPECT_FALSE(row[QStringLiteral("DTA_ALT_DOC")].isNull()) << caso.nome;
-        EXPECT_EQ(row[QStringLiteral("LOGIN_INC_DOC")].toString(), QStringLiteral("ana")) << caso.nome;
+        esperaIntocadas(caso.indice, caso.seq);
     }
 
     // A second encode run finds nothing left to do.
@@ -149,8 +180,10 @@ TEST_F(DocumentosBase64, EncodingReplacesContentAndRemarkAndDecodingGivesTheDocu
     EXPECT_EQ(linha(5, 1)[QStringLiteral("DOCUMENTO_DOC")].toByteArray(), base64EmLinhas(pdf));
 
     // The decode run writes into "ret" and changes no row.
-    const auto antes = env.archive().select(
-        QStringLiteral("SELECT LOGIN_ALT_DOC, DTA_ALT_DOC FROM FT_DOCUMENTOS ORDER BY 1, 2"));
+    const QString alteracoes = QStringLiteral(
+        "SELECT LOGIN_ALT_DOC, DTA_ALT_DOC, OBSERV_DOC FROM FT_DOCUMENTOS ORDER BY INDICE_DOC, "
+        "SEQ_DOC");
+    const auto antes = env.archive().select(alteracoes);
     env.dialogs.clear();
     ferramenta(pasta.folder()).decodifica();
     EXPECT_EQ(env.dialogs.texts(), QStringList{QStringLiteral("DECodificado!!!!!!")});
@@ -163,13 +196,45 @@ TEST_F(DocumentosBase64, EncodingReplacesContentAndRemarkAndDecodingGivesTheDocu
         EXPECT_EQ(le(arquivo(base + QStringLiteral("-NOVO.") + extensao)), caso.conteudo) << caso.nome;
         EXPECT_EQ(le(arquivo(base + QStringLiteral("-MEMO.") + extensao)), caso.conteudo) << caso.nome;
     }
-    const auto depois = env.archive().select(
-        QStringLiteral("SELECT LOGIN_ALT_DOC, DTA_ALT_DOC FROM FT_DOCUMENTOS ORDER BY 1, 2"));
+    const auto depois = env.archive().select(alteracoes);
     ASSERT_EQ(depois.size(), antes.size());
     for (qsizetype i = 0; i < antes.size(); ++i) {
         EXPECT_EQ(depois[static_cast<int>(i)][0].toString(), antes[static_cast<int>(i)][0].toString());
         EXPECT_EQ(depois[static_cast<int>(i)][1].toDateTime(), antes[static_cast<int>(i)][1].toDateTime());
+        EXPECT_EQ(depois[static_cast<int>(i)][2].toString(), antes[static_cast<int>(i)][2].toString());
     }
+    for (const auto& caso : casos) {
+        esperaIntocadas(caso.indice, caso.seq);
+    }
+}
+
+TEST_F(DocumentosBase64, ARowRefusedInTheMiddleShowsItsMessageAndTheLaterRowsAreStillEncoded) {
+    guarda(5, 1, QStringLiteral("TXT"), QByteArray("um"), QStringLiteral("a"));
+    guarda(6, 1, QStringLiteral("TXT"), QByteArray("dois"), QStringLiteral("b"));
+    guarda(7, 1, QStringLiteral("TXT"), QByteArray("tres"), QStringLiteral("c"));
+    env.archive().execute(QStringLiteral("CREATE EXCEPTION RECUSA_TESTE 'linha recusada'"));
+    env.archive().execute(
+        QStringLiteral("CREATE TRIGGER RECUSA_TESTE FOR FT_DOCUMENTOS BEFORE UPDATE AS BEGIN "
+                       "IF (NEW.INDICE_DOC = 6) THEN EXCEPTION RECUSA_TESTE; END"));
+
+    ferramenta(pasta.folder()).codifica();
+
+    const QStringList textos = env.dialogs.texts();
+    ASSERT_EQ(textos.size(), 3);
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("linha recusada"))) << textos[0].toStdString();
+    EXPECT_EQ(textos[1], QStringLiteral("Erro ao gravar o Registro no Banco de Arquivos!"));
+    EXPECT_EQ(textos[2], QStringLiteral("Codificado!!!!!!"));
+    const auto recusada = linha(6, 1);
+    EXPECT_TRUE(recusada[QStringLiteral("COD_CNTPET_DOC")].isNull());
+    EXPECT_EQ(recusada[QStringLiteral("DOCUMENTO_DOC")].toByteArray(), QByteArray("dois"));
+    EXPECT_EQ(recusada[QStringLiteral("OBSERV_DOC")].toString(), QStringLiteral("b"));
+    for (const auto& [indice, conteudo] :
+         {std::pair{5, QByteArray("um")}, std::pair{7, QByteArray("tres")}}) {
+        const auto row = linha(indice, 1);
+        EXPECT_EQ(row[QStringLiteral("COD_CNTPET_DOC")].toString(), QStringLiteral("S")) << indice;
+        EXPECT_EQ(row[QStringLiteral("DOCUMENTO_DOC")].toByteArray(), base64EmLinhas(conteudo)) << indice;
+    }
+    esperaCadeiaComoAntes();
 }
 
 TEST_F(DocumentosBase64, TheRemarkIsDecodedInTheWindowsCodePage) {
@@ -199,18 +264,17 @@ TEST_F(DocumentosBase64, AMissingFolderEndsTheRunWithoutItsClosingMessage) {
 }
 
 TEST_F(DocumentosBase64, TheHiddenButtonsShowAnErrorThatEndsARunInTheErrorBox) {
-    if (QFileInfo::exists(PastaBase64)) {
-        GTEST_SKIP() << "the tools' folder exists on this machine";
-    }
     guarda(5, 1, QStringLiteral("PDF"), QByteArray("%PDF-1.4"), QStringLiteral("obs"));
     guarda(6, 1, QStringLiteral("PDF"), QByteArray("QUJD"), QStringLiteral("QUJD"), QStringLiteral("S"));
+    const QString ausente = pasta.file(QStringLiteral("ausente")) + QLatin1Char('/');
     TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    janela.definePastaBase64(ausente);
     for (const char* botao : {"btnEncriptar", "btnDecrip"}) {
         env.dialogs.clear();
         testsupport::controle<QPushButton>(janela, botao)->click();
         ASSERT_EQ(env.dialogs.shown().size(), 1U) << botao;
         EXPECT_EQ(env.dialogs.shown().front().kind, DialogKind::ErrorBox) << botao;
-        EXPECT_TRUE(env.dialogs.shown().front().text.contains(PastaBase64)) << botao;
+        EXPECT_TRUE(env.dialogs.shown().front().text.contains(ausente)) << botao;
     }
     EXPECT_TRUE(linha(5, 1)[QStringLiteral("COD_CNTPET_DOC")].isNull());
 }

@@ -62,11 +62,45 @@ protected:
                            {valor ? platform::fb::Value(*valor) : platform::fb::Value()});
     }
 
+    // Every row carries a remark and other columns that the tool must
+    // leave as they are (see esperaIntocadas).
     void guarda(int indice, int seq, const QString& extensao, const QByteArray& conteudo) {
-        env.archive().execute(QStringLiteral("INSERT INTO FT_IMAGENS (INDICE_IMG, SEQ_IMG, CHAVE_KVR_IMG, "
-                                             "EXTENSAO_IMG, IMAGEM_IMG, LOGIN_INC_IMG) VALUES (?, ?, "
-                                             "'1|2017|35', ?, ?, 'ana')"),
-                              {indice, seq, extensao, conteudo});
+        env.archive().execute(
+            QStringLiteral(
+                "INSERT INTO FT_IMAGENS (INDICE_IMG, SEQ_IMG, CHAVE_KVR_IMG, EXTENSAO_IMG, IMAGEM_IMG, "
+                "LOGIN_INC_IMG, OBSERV_IMG, FORM_IMG, DESCRICAO_IMG, NOME_ARQ_IMG, DTA_INC_IMG) "
+                "VALUES (?, ?, '1|2017|35', ?, ?, 'ana', ?, 'FCadAJProcessos', 'ANEXOS', ?, "
+                "'2024-03-05 14:07:09.1234')"),
+            {indice, seq, extensao, conteudo, observacao(indice, seq),
+             QStringLiteral("foto%1-%2.%3").arg(indice).arg(seq).arg(extensao)});
+    }
+    static QString observacao(int indice, int seq) {
+        return QStringLiteral("vistoria nº %1-%2, fachada").arg(indice).arg(seq);
+    }
+    void esperaIntocadas(int indice, int seq) {
+        const auto row = linha(indice, seq);
+        const QString onde = QStringLiteral("%1-%2").arg(indice).arg(seq);
+        EXPECT_EQ(row[QStringLiteral("OBSERV_IMG")].toString(), observacao(indice, seq))
+            << onde.toStdString();
+        EXPECT_EQ(row[QStringLiteral("FORM_IMG")].toString(), QStringLiteral("FCadAJProcessos"))
+            << onde.toStdString();
+        EXPECT_EQ(row[QStringLiteral("DESCRICAO_IMG")].toString(), QStringLiteral("ANEXOS"))
+            << onde.toStdString();
+        EXPECT_TRUE(row[QStringLiteral("NOME_ARQ_IMG")].toString().startsWith(QStringLiteral("foto") + onde))
+            << onde.toStdString();
+        EXPECT_EQ(row[QStringLiteral("LOGIN_INC_IMG")].toString(), QStringLiteral("ana"))
+            << onde.toStdString();
+        // To the ten-thousandth of a second, finer than the client's time
+        // values: a column written back through them would lose it.
+        EXPECT_EQ(env.archive()
+                      .select(QStringLiteral(
+                                  "SELECT COUNT(*) FROM FT_IMAGENS WHERE INDICE_IMG = ? AND SEQ_IMG = ? AND "
+                                  "DTA_INC_IMG = '2024-03-05 14:07:09.1234'"),
+                              {indice, seq})
+                      .first()[0]
+                      .toInt(),
+                  1)
+            << onde.toStdString();
     }
 
     platform::fb::Row linha(int indice, int seq) {
@@ -182,8 +216,7 @@ TEST_F(Compactacao, ImagesAboveOneMebibyteAreRecompressedFlaggedAndStamped) {
                              Esperado{3, 1, false}, Esperado{4, 1, false}}) {
         const auto row = linha(e.indice, e.seq);
         const QString onde = QStringLiteral("%1-%2").arg(e.indice).arg(e.seq);
-        EXPECT_EQ(row[QStringLiteral("LOGIN_INC_IMG")].toString(), QStringLiteral("ana"))
-            << onde.toStdString();
+        esperaIntocadas(e.indice, e.seq);
         if (!e.compactada) {
             EXPECT_TRUE(row[QStringLiteral("COMPACTA_IMG")].isNull()) << onde.toStdString();
             EXPECT_TRUE(row[QStringLiteral("LOGIN_ALT_IMG")].isNull()) << onde.toStdString();
@@ -246,29 +279,37 @@ TEST_F(Compactacao, ARefusedRowUndoesTheWholeRunAndStillEndsDone) {
 
 TEST_F(Compactacao, AnErrorInTheWalkLeavesTheArchiveAsItWasAndHidesThePanel) {
     const QByteArray acima = jpegDe(kMiB + 1);
-    guarda(1, 1, QStringLiteral("JPG"), acima);
-    guarda(1, 2, QStringLiteral("BMP"), acima);
-    guarda(1, 3, QStringLiteral("JPG"), acima);
-    // The work file of the second row cannot be written.
-    ASSERT_TRUE(QDir(trabalho.path()).mkdir(QStringLiteral("TEMP_ANX.BMP")));
+    // The row whose work file cannot be written: the second, before any
+    // replacement was made, or the third, once the first row's replacement
+    // was written.
+    for (const int falha : {2, 3}) {
+        SCOPED_TRACE(falha);
+        env.archive().execute(QStringLiteral("DELETE FROM FT_IMAGENS"));
+        esqueceExecucao();
+        for (int seq = 1; seq <= 4; ++seq) {
+            guarda(1, seq, seq == falha ? QStringLiteral("BMP") : QStringLiteral("JPG"), acima);
+        }
+        ASSERT_TRUE(QDir(trabalho.path()).mkdir(QStringLiteral("TEMP_ANX.BMP")));
 
-    EXPECT_THROW(executa(), std::exception);
+        EXPECT_THROW(executa(), std::exception);
 
-    EXPECT_TRUE(env.dialogs.shown().empty());
-    EXPECT_EQ(painel, (std::vector<bool>{true, false}));
-    for (int seq = 1; seq <= 3; ++seq) {
-        const auto row = linha(1, seq);
-        EXPECT_EQ(row[QStringLiteral("IMAGEM_IMG")].toByteArray(), acima) << seq;
-        EXPECT_TRUE(row[QStringLiteral("COMPACTA_IMG")].isNull()) << seq;
+        ASSERT_TRUE(QDir(trabalho.path()).rmdir(QStringLiteral("TEMP_ANX.BMP")));
+        EXPECT_TRUE(env.dialogs.shown().empty());
+        EXPECT_EQ(painel, (std::vector<bool>{true, false}));
+        for (int seq = 1; seq <= 4; ++seq) {
+            const auto row = linha(1, seq);
+            EXPECT_EQ(row[QStringLiteral("IMAGEM_IMG")].toByteArray(), acima) << seq;
+            EXPECT_TRUE(row[QStringLiteral("COMPACTA_IMG")].isNull()) << seq;
+            EXPECT_TRUE(row[QStringLiteral("LOGIN_ALT_IMG")].isNull()) << seq;
+        }
+        esperaCadeiaComoAntes();
     }
-    esperaCadeiaComoAntes();
 
     // The archive store's next insert finds the chain empty again.
-    ASSERT_TRUE(QDir(trabalho.path()).rmdir(QStringLiteral("TEMP_ANX.BMP")));
     esqueceExecucao();
     executa();
     EXPECT_EQ(env.dialogs.texts(), QStringList{QStringLiteral("Feito!")});
-    EXPECT_EQ(linha(1, 3)[QStringLiteral("COMPACTA_IMG")].toString(), QStringLiteral("S"));
+    EXPECT_EQ(linha(1, 4)[QStringLiteral("COMPACTA_IMG")].toString(), QStringLiteral("S"));
 }
 
 TEST_F(Compactacao, TheButtonDrivesTheProgressBarAndTheBusyPanelAndReportsAnError) {
