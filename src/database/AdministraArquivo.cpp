@@ -11,9 +11,6 @@
 
 namespace {
 
-const QString kCreate = QStringLiteral("--CreateDataBase");
-const QString kUpgrade = QStringLiteral("--AtualizarBanco");
-
 QString textoDoErro(std::exception_ptr erro) {
     try {
         std::rethrow_exception(erro);
@@ -29,27 +26,6 @@ QString textoDoErro(std::exception_ptr erro) {
 }
 
 } // namespace
-
-std::optional<AdministraArquivo::Operacao> AdministraArquivo::operacao(const QStringList& argumentos) {
-    for (const QString& argumento : argumentos.mid(1)) {
-        if (argumento == kCreate) {
-            return Operacao::CreateDataBase;
-        }
-        if (argumento == kUpgrade) {
-            return Operacao::AtualizarBanco;
-        }
-    }
-    return std::nullopt;
-}
-
-QString AdministraArquivo::usuario(const QStringList& argumentos) {
-    for (const QString& argumento : argumentos.mid(1)) {
-        if (!argumento.isEmpty() && !argumento.startsWith(QStringLiteral("--"))) {
-            return argumento;
-        }
-    }
-    return QStringLiteral("MASTER");
-}
 
 AdministraArquivo::AdministraArquivo(Tdm& dados, TDMArq& arquivos, OperatorContext& contexto)
     : m_dm(dados), m_dmArq(arquivos), m_contexto(contexto) {}

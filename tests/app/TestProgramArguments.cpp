@@ -1,0 +1,118 @@
+// The program itself, run the way an administrator runs it: what its
+// arguments make it do, print and answer, without a display.
+
+#include "app/CommandLine.h"
+#include "fixtures/KvrIni.h"
+#include "fixtures/ProductEnvironment.h"
+#include "support/TempDir.h"
+#include "support/TestServer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The program copied into a folder of the test's own, since it reads
+// kvr.ini beside itself. No display: a run that tried to open the window
+// would end with Qt's platform error instead of the expected status.
+class Program {
+public:
+    explicit Program(const QString& folder) : m_path(folder + QStringLiteral("CargaAnexos")) {
+        EXPECT_TRUE(QFile::copy(QStringLiteral(CARGA_EXECUTABLE), m_path));
+    }
+
+    Outcome run(const QStringList& arguments, int guardSeconds = 60) const {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        process.setProcessEnvironment(environment);
+        process.start(m_path, arguments);
+        Outcome outcome;
+        if (!process.waitForFinished(guardSeconds * 1000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "the program did not end within " << guardSeconds << " s";
+            return outcome;
+        }
+        outcome.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return outcome;
+    }
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
+TEST(ProgramArguments, HelpAndRefusedArgumentsPrintTheUsageWithoutOpeningTheWindow) {
+    testsupport::TempDir folder;
+    const Program program(folder.folder());
+    const Outcome help = program.run({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, commandLineUsage());
+    EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
+    for (const char* text :
+         {"[operator]", "MASTER", "--CreateDataBase [login]", "--AtualizarBanco [login]"}) {
+        EXPECT_TRUE(help.out.contains(QString::fromLatin1(text))) << text;
+    }
+
+    const QStringList refused[] = {
+        {QStringLiteral("--bogus")},
+        {QStringLiteral("--createdatabase")},
+        {QStringLiteral("joao"), QStringLiteral("--AtualizarBanco"), QStringLiteral("--CreateDataBase")},
+        {QStringLiteral("--help"), QStringLiteral("--help")},
+    };
+    for (const QStringList& arguments : refused) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const Outcome outcome = program.run(arguments);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_TRUE(outcome.out.isEmpty()) << outcome.out.toStdString();
+        EXPECT_EQ(outcome.err,
+                  readCommandLine(QStringList{QStringLiteral("CargaAnexos")} + arguments).refusal +
+                      QLatin1Char('\n') + commandLineUsage());
+    }
+    // Nothing was run: no configuration was read, no folder made.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("CargaAnexos")});
+}
+
+TEST(ProgramArguments, AnArchiveOptionAnswersZeroWhenDoneAndOneWhenNot) {
+    fixtures::ProductEnvironment env;
+    const Program program(env.root());
+    const Outcome done = program.run({QStringLiteral("--AtualizarBanco"), QStringLiteral("admin")});
+    EXPECT_EQ(done.status, 0) << done.out.toStdString();
+    EXPECT_TRUE(done.out.contains(QStringLiteral("AtualizarBanco: OK"))) << done.out.toStdString();
+
+    const Outcome exists = program.run({QStringLiteral("--CreateDataBase")});
+    EXPECT_EQ(exists.status, 1) << exists.out.toStdString();
+    EXPECT_TRUE(exists.out.contains(QStringLiteral("ERROR: CreateDataBase: "))) << exists.out.toStdString();
+}
+
+// A server that takes the connection and never answers: the option gives
+// up after the connect timeout, not after the client library's minutes.
+TEST(ProgramArguments, AnArchiveOptionGivesUpOnAServerThatNeverAnswers) {
+    testsupport::SilentServer silent;
+    ASSERT_TRUE(silent.listening());
+    testsupport::TempDir folder;
+    QFile ini(folder.file(QStringLiteral("kvr.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(fixtures::kvrIniFor(folder.folder(), silent.port()).toLatin1());
+    ini.close();
+    const Program program(folder.folder());
+    const Outcome outcome = program.run({QStringLiteral("--AtualizarBanco")}, 90);
+    EXPECT_EQ(outcome.status, 1) << outcome.out.toStdString();
+    EXPECT_TRUE(outcome.out.contains(QStringLiteral("ERROR: AtualizarBanco: "))) << outcome.out.toStdString();
+}
