@@ -46,7 +46,14 @@ int AdministraArquivo::executa(Operacao operacao, QTextStream& saida) {
         m_dm.Conexao.close();
         m_dmArq.rebind(anterior);
     });
-    return operacao == Operacao::CreateDataBase ? criaBanco(saida, banco) : atualizaBanco(saida, banco);
+    const int resultado =
+        operacao == Operacao::CreateDataBase ? criaBanco(saida, banco) : atualizaBanco(saida, banco);
+    // A failure on the resolvers' defaults: say which kvr.ini was missing or
+    // lacked its section.
+    if (const QString aviso = AvisoKvrIni(); resultado != 0 && !aviso.isEmpty()) {
+        saida << aviso << Qt::endl;
+    }
+    return resultado;
 }
 
 int AdministraArquivo::criaBanco(QTextStream& saida, const QString& banco) {

@@ -7,7 +7,9 @@
 #include "support/TempDir.h"
 #include "support/TestServer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -37,6 +39,8 @@ public:
             environment.remove(QString::fromLatin1(name));
         }
         process.setProcessEnvironment(environment);
+        // Where the resolvers' defaults would make a relative folder.
+        process.setWorkingDirectory(QFileInfo(m_path).path());
         process.start(m_path, arguments);
         Outcome outcome;
         if (!process.waitForFinished(guardSeconds * 1000)) {
@@ -115,4 +119,41 @@ TEST(ProgramArguments, AnArchiveOptionGivesUpOnAServerThatNeverAnswers) {
     const Outcome outcome = program.run({QStringLiteral("--AtualizarBanco")}, 90);
     EXPECT_EQ(outcome.status, 1) << outcome.out.toStdString();
     EXPECT_TRUE(outcome.out.contains(QStringLiteral("ERROR: AtualizarBanco: "))) << outcome.out.toStdString();
+}
+
+// Without kvr.ini, or without its [KVR] section, the options' error also
+// names the file that was looked for and what was wrong with it.
+TEST(ProgramArguments, AnArchiveOptionsErrorNamesAMissingKvrIniOrSection) {
+    struct Case {
+        const char* description;
+        QByteArray ini; // null: no file
+        QString note;   // with the file's path
+    };
+    const Case cases[] = {
+        {"no file", {}, QStringLiteral("Arquivo de configuração não encontrado: %1")},
+        {"another section only", "[KVR_ANEXO]\r\nServidor=localhost\r\n",
+         QStringLiteral("Arquivo de configuração sem a seção [KVR]: %1")},
+    };
+    for (const auto& c : cases) {
+        for (const QString& option :
+             {QStringLiteral("--AtualizarBanco"), QStringLiteral("--CreateDataBase")}) {
+            SCOPED_TRACE(std::string(c.description) + " " + option.toStdString());
+            testsupport::TempDir folder;
+            const QString ini = folder.file(QStringLiteral("kvr.ini"));
+            if (!c.ini.isNull()) {
+                QFile file(ini);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(c.ini);
+            }
+            const Program program(folder.folder());
+            const Outcome outcome = program.run({option});
+            EXPECT_EQ(outcome.status, 1) << outcome.out.toStdString();
+            const QStringList lines = outcome.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            ASSERT_FALSE(lines.isEmpty()) << outcome.out.toStdString();
+            EXPECT_TRUE(
+                outcome.out.contains(QStringLiteral("ERROR: ") + option.mid(2) + QStringLiteral(": ")))
+                << outcome.out.toStdString();
+            EXPECT_EQ(lines.last(), c.note.arg(QDir::toNativeSeparators(ini)));
+        }
+    }
 }
