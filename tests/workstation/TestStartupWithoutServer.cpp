@@ -5,7 +5,6 @@
 #include "JanelaDeTeste.h"
 #include "fixtures/ProductEnvironment.h"
 
-#include "platform/firebird/FbError.h"
 #include "support/TempDir.h"
 #include "support/TestServer.h"
 
@@ -25,19 +24,6 @@ ProductEnvironment::Options semBancos(int porta = testsupport::sandboxPort()) {
     opcoes.archiveDatabase = false;
     opcoes.port = porta;
     return opcoes;
-}
-
-// What the first connect says on its own, as the program's connection says it.
-QString erroDaConexao(ProductEnvironment& env) {
-    QString erro;
-    try {
-        env.tdm.Conexao.open();
-    } catch (const platform::fb::FbError& e) {
-        erro = e.message();
-    }
-    env.tdm.Conexao.close();
-    EXPECT_FALSE(erro.isEmpty());
-    return erro;
 }
 
 // Shows the window and answers its one error box; the box's text.
@@ -95,7 +81,7 @@ TEST(AberturaSemServidor, AMissingKvrIniOrSectionIsNamedBesideTheConnectionError
         if (caso.ini != nullptr) {
             env.writeKvrIni(QString::fromLatin1(caso.ini));
         }
-        const QString erro = erroDaConexao(env);
+        const QString erro = testsupport::erroDaConexao(env.tdm);
         const QString texto = textoDaAbertura(env);
         QDir::setCurrent(antes);
         EXPECT_EQ(texto, erro + QLatin1Char('\n') + caso.aviso.arg(QDir::toNativeSeparators(ini)))
