@@ -25,6 +25,31 @@ QString textoDoErro(std::exception_ptr erro) {
     }
 }
 
+bool servidorNaoAlcancado(std::exception_ptr erro) {
+    try {
+        std::rethrow_exception(erro);
+    } catch (const platform::fb::FbError& e) {
+        return e.serverNotReached();
+    } catch (...) {
+        return false;
+    }
+}
+
+// The "host/port" part of a database string.
+QString servidorDe(const QString& banco) {
+    return banco.left(banco.indexOf(QLatin1Char(':')));
+}
+
+// Whether the archive lives on the main database's server.
+bool mesmoServidor() {
+    try {
+        return servidorDe(PegaCaminho(QStringLiteral("B"))) ==
+               servidorDe(PegaCaminhoArq(QStringLiteral("B")));
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 AdministraArquivo::AdministraArquivo(Tdm& dados, TDMArq& arquivos, OperatorContext& contexto)
@@ -64,6 +89,13 @@ int AdministraArquivo::criaBanco(QTextStream& saida, const QString& banco) {
         m_contexto.vEmpresa = empresas.isEmpty() ? QString() : empresas.first()[0].toString();
     } catch (...) {
         m_contexto.vEmpresa.clear();
+        // The archive on the server that was just not reached would only
+        // keep the administrator waiting once more for the same failure.
+        if (servidorNaoAlcancado(std::current_exception()) && mesmoServidor()) {
+            saida << QStringLiteral("ERROR: CreateDataBase: ") << textoDoErro(std::current_exception())
+                  << Qt::endl;
+            return 1;
+        }
         saida << QStringLiteral("WARNING: the main database was not reached: ")
               << textoDoErro(std::current_exception()) << Qt::endl;
     }

@@ -105,20 +105,34 @@ TEST(ProgramArguments, AnArchiveOptionAnswersZeroWhenDoneAndOneWhenNot) {
     EXPECT_TRUE(exists.out.contains(QStringLiteral("ERROR: CreateDataBase: "))) << exists.out.toStdString();
 }
 
-// A server that takes the connection and never answers: the option gives
+// A server that takes the connection and never answers: each option gives
 // up after the connect timeout, not after the client library's minutes.
+// The creation waits for no more than the two attaches of the main
+// database (the administrator probe, then the application login): the
+// archive on that same server is not tried a third time.
 TEST(ProgramArguments, AnArchiveOptionGivesUpOnAServerThatNeverAnswers) {
-    testsupport::SilentServer silent;
-    ASSERT_TRUE(silent.listening());
-    testsupport::TempDir folder;
-    QFile ini(folder.file(QStringLiteral("kvr.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(fixtures::kvrIniFor(folder.folder(), silent.port()).toLatin1());
-    ini.close();
-    const Program program(folder.folder());
-    const Outcome outcome = program.run({QStringLiteral("--AtualizarBanco")}, 90);
-    EXPECT_EQ(outcome.status, 1) << outcome.out.toStdString();
-    EXPECT_TRUE(outcome.out.contains(QStringLiteral("ERROR: AtualizarBanco: "))) << outcome.out.toStdString();
+    struct Case {
+        const char* option;
+        int attaches;
+    };
+    const Case cases[] = {{"--AtualizarBanco", 1}, {"--CreateDataBase", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        testsupport::SilentServer silent;
+        ASSERT_TRUE(silent.listening());
+        testsupport::TempDir folder;
+        QFile ini(folder.file(QStringLiteral("kvr.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(fixtures::kvrIniFor(folder.folder(), silent.port()).toLatin1());
+        ini.close();
+        const Program program(folder.folder());
+        const QString option = QString::fromLatin1(c.option);
+        const Outcome outcome = program.run({option}, 150);
+        EXPECT_EQ(outcome.status, 1) << outcome.out.toStdString();
+        EXPECT_TRUE(outcome.out.contains(QStringLiteral("ERROR: ") + option.mid(2) + QStringLiteral(": ")))
+            << outcome.out.toStdString();
+        EXPECT_EQ(silent.connectionsTaken(), c.attaches);
+    }
 }
 
 // Without kvr.ini, or without its [KVR] section, the options' error also

@@ -28,9 +28,19 @@ public:
     SilentServer() { m_server.listen(QHostAddress::LocalHost, 0); }
     int port() const { return m_server.serverPort(); }
     bool listening() const { return m_server.isListening(); }
+    // How many connections it has been offered so far, closed ones included.
+    int connectionsTaken() {
+        while (m_server.waitForNewConnection(0)) {
+        }
+        while (m_server.nextPendingConnection() != nullptr) {
+            ++m_taken;
+        }
+        return m_taken;
+    }
 
 private:
     QTcpServer m_server;
+    int m_taken = 0;
 };
 
 // Path of a file of the source tree (CARGA_SOURCE_DIR, set by ctest).
