@@ -28,7 +28,8 @@ struct Outcome {
 // would end with Qt's platform error instead of the expected status.
 class Program {
 public:
-    explicit Program(const QString& folder) : m_path(folder + QStringLiteral("CargaAnexos")) {
+    explicit Program(const QString& folder)
+        : m_path(folder + QFileInfo(QStringLiteral(CARGA_EXECUTABLE)).fileName()) {
         EXPECT_TRUE(QFile::copy(QStringLiteral(CARGA_EXECUTABLE), m_path));
     }
 
@@ -90,7 +91,7 @@ TEST(ProgramArguments, HelpAndRefusedArgumentsPrintTheUsageWithoutOpeningTheWind
     }
     // Nothing was run: no configuration was read, no folder made.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("CargaAnexos")});
+              QStringList{QFileInfo(QStringLiteral(CARGA_EXECUTABLE)).fileName()});
 }
 
 TEST(ProgramArguments, AnArchiveOptionAnswersZeroWhenDoneAndOneWhenNot) {
