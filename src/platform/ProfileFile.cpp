@@ -56,7 +56,7 @@ ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {
         return;
     }
     m_exists = true;
-    QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.readAll();
     // An editor that saved the file as UTF-8 marks it so; without the mark
     // the file is the product's own, in the Windows code page.
     m_utf8 = bytes.startsWith(kUtf8Mark);
