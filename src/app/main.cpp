@@ -1,3 +1,5 @@
+#include "CommandLine.h"
+
 #include "database/AdministraArquivo.h"
 #include "database/OperatorContext.h"
 #include "database/UDM.h"
@@ -23,7 +25,7 @@ QStringList argumentosDe(int argc, char* argv[]) {
 }
 
 // The administrator's run: no window, the outcome on the standard output.
-int administra(int argc, char* argv[], AdministraArquivo::Operacao operacao) {
+int administra(int argc, char* argv[], AdministraArquivo::Operacao operacao, const QString& login) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("CargaAnexos"));
     QTextStream saida(stdout);
@@ -31,15 +33,27 @@ int administra(int argc, char* argv[], AdministraArquivo::Operacao operacao) {
     TDMArq dmArq;
     Tdm tdm(dialogos);
     OperatorContext contexto;
-    contexto.vUsuario = AdministraArquivo::usuario(QCoreApplication::arguments());
+    contexto.vUsuario = login;
     return AdministraArquivo(tdm, dmArq, contexto).executa(operacao, saida);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (const auto operacao = AdministraArquivo::operacao(argumentosDe(argc, argv))) {
-        return administra(argc, argv, *operacao);
+    const CommandLine pedido = readCommandLine(argumentosDe(argc, argv));
+    switch (pedido.action) {
+    case CommandLine::Action::Help:
+        QTextStream(stdout) << commandLineUsage();
+        return 0;
+    case CommandLine::Action::Refused:
+        QTextStream(stderr) << pedido.refusal << '\n' << commandLineUsage();
+        return kRefusedArgumentsStatus;
+    case CommandLine::Action::CreateDataBase:
+        return administra(argc, argv, AdministraArquivo::Operacao::CreateDataBase, pedido.login);
+    case CommandLine::Action::AtualizarBanco:
+        return administra(argc, argv, AdministraArquivo::Operacao::AtualizarBanco, pedido.login);
+    case CommandLine::Action::Window:
+        break;
     }
 
     QApplication app(argc, argv);

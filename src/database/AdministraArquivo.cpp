@@ -11,9 +11,6 @@
 
 namespace {
 
-const QString kCreate = QStringLiteral("--CreateDataBase");
-const QString kUpgrade = QStringLiteral("--AtualizarBanco");
-
 QString textoDoErro(std::exception_ptr erro) {
     try {
         std::rethrow_exception(erro);
@@ -28,28 +25,32 @@ QString textoDoErro(std::exception_ptr erro) {
     }
 }
 
+bool servidorNaoAlcancado(std::exception_ptr erro) {
+    try {
+        std::rethrow_exception(erro);
+    } catch (const platform::fb::FbError& e) {
+        return e.serverNotReached();
+    } catch (...) {
+        return false;
+    }
+}
+
+// The "host/port" part of a database string.
+QString servidorDe(const QString& banco) {
+    return banco.left(banco.indexOf(QLatin1Char(':')));
+}
+
+// Whether the archive lives on the main database's server.
+bool mesmoServidor() {
+    try {
+        return servidorDe(PegaCaminho(QStringLiteral("B"))) ==
+               servidorDe(PegaCaminhoArq(QStringLiteral("B")));
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
-
-std::optional<AdministraArquivo::Operacao> AdministraArquivo::operacao(const QStringList& argumentos) {
-    for (const QString& argumento : argumentos.mid(1)) {
-        if (argumento == kCreate) {
-            return Operacao::CreateDataBase;
-        }
-        if (argumento == kUpgrade) {
-            return Operacao::AtualizarBanco;
-        }
-    }
-    return std::nullopt;
-}
-
-QString AdministraArquivo::usuario(const QStringList& argumentos) {
-    for (const QString& argumento : argumentos.mid(1)) {
-        if (!argumento.isEmpty() && !argumento.startsWith(QStringLiteral("--"))) {
-            return argumento;
-        }
-    }
-    return QStringLiteral("MASTER");
-}
 
 AdministraArquivo::AdministraArquivo(Tdm& dados, TDMArq& arquivos, OperatorContext& contexto)
     : m_dm(dados), m_dmArq(arquivos), m_contexto(contexto) {}
@@ -70,7 +71,14 @@ int AdministraArquivo::executa(Operacao operacao, QTextStream& saida) {
         m_dm.Conexao.close();
         m_dmArq.rebind(anterior);
     });
-    return operacao == Operacao::CreateDataBase ? criaBanco(saida, banco) : atualizaBanco(saida, banco);
+    const int resultado =
+        operacao == Operacao::CreateDataBase ? criaBanco(saida, banco) : atualizaBanco(saida, banco);
+    // A failure on the resolvers' defaults: say which kvr.ini was missing or
+    // lacked its section.
+    if (const QString aviso = AvisoKvrIni(); resultado != 0 && !aviso.isEmpty()) {
+        saida << aviso << Qt::endl;
+    }
+    return resultado;
 }
 
 int AdministraArquivo::criaBanco(QTextStream& saida, const QString& banco) {
@@ -81,6 +89,13 @@ int AdministraArquivo::criaBanco(QTextStream& saida, const QString& banco) {
         m_contexto.vEmpresa = empresas.isEmpty() ? QString() : empresas.first()[0].toString();
     } catch (...) {
         m_contexto.vEmpresa.clear();
+        // The archive on the server that was just not reached would only
+        // keep the administrator waiting once more for the same failure.
+        if (servidorNaoAlcancado(std::current_exception()) && mesmoServidor()) {
+            saida << QStringLiteral("ERROR: CreateDataBase: ") << textoDoErro(std::current_exception())
+                  << Qt::endl;
+            return 1;
+        }
         saida << QStringLiteral("WARNING: the main database was not reached: ")
               << textoDoErro(std::current_exception()) << Qt::endl;
     }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QStringList>
+#include <QString>
 #include <QTextStream>
-
-#include <optional>
 
 class Tdm;
 class TDMArq;
@@ -16,13 +14,6 @@ struct OperatorContext;
 class AdministraArquivo {
 public:
     enum class Operacao { CreateDataBase, AtualizarBanco };
-
-    // The operation the arguments ask for ("--CreateDataBase" or
-    // "--AtualizarBanco", the program's name first), if any.
-    static std::optional<Operacao> operacao(const QStringList& argumentos);
-    // The login among the arguments: the first one that is no option, or
-    // "MASTER".
-    static QString usuario(const QStringList& argumentos);
 
     AdministraArquivo(Tdm& dados, TDMArq& arquivos, OperatorContext& contexto);
 

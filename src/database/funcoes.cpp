@@ -304,6 +304,18 @@ QString PegaCaminho(const QString& codigo) {
     return resposta;
 }
 
+QString AvisoKvrIni() {
+    const platform::ProfileFile ini(arquivoKvr(QStringLiteral("kvr.ini")));
+    const QString& caminho = ini.path();
+    if (!ini.exists()) {
+        return QStringLiteral("Arquivo de configuração não encontrado: ") + caminho;
+    }
+    if (!ini.hasSection(kSecaoKvr)) {
+        return QStringLiteral("Arquivo de configuração sem a seção [KVR]: ") + caminho;
+    }
+    return {};
+}
+
 QString PegaCaminhoArq(const QString& codigo) {
     const platform::ProfileFile ini(arquivoKvr(QStringLiteral("Kvr.ini")));
     auto leKvr = [&ini](const char* chave, const QString& padrao = {}) {

@@ -55,6 +55,14 @@ QString PegaCaminho(const QString& codigo);
 // PegaCaminho.
 QString PegaCaminhoArq(const QString& codigo);
 
+// Why the resolvers answered with their defaults, for the error of a
+// connection that failed: "Arquivo de configuração não encontrado: " or
+// "Arquivo de configuração sem a seção [KVR]: " followed by the path of the
+// kvr.ini that was looked for; empty when the file has that section. Both
+// resolvers read the port and the client library only from [KVR], and the
+// archive's section falls back to it, so [KVR] is the section that counts.
+QString AvisoKvrIni();
+
 // Where PosicionaForm places a form of that size, given the desktop work
 // area (right and bottom edges one past the last pixel, as the system
 // reports them) and the form's current top-left corner. Horizontal code 1

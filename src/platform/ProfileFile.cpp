@@ -5,9 +5,13 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace platform {
 namespace {
+
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 // Windows profile files trim blanks and tabs around names and values.
 QString trimmed(QStringView text) {
@@ -52,7 +56,17 @@ ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {
         return;
     }
     m_exists = true;
-    QString text = win1252::decode(file.readAll());
+    const QByteArray bytes = file.readAll();
+    // An editor that saved the file as UTF-8 marks it so; without the mark
+    // the file is the product's own, in the Windows code page.
+    m_utf8 = bytes.startsWith(kUtf8Mark);
+    QString text;
+    if (m_utf8) {
+        text = QStringDecoder(QStringDecoder::Utf8,
+                              QStringDecoder::Flag::Stateless)(bytes.mid(kUtf8Mark.size()));
+    } else {
+        text = win1252::decode(bytes);
+    }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_lines = text.split(QLatin1Char('\n'));
     if (!m_lines.isEmpty() && m_lines.last().isEmpty()) {
@@ -122,7 +136,7 @@ QString ProfileFile::readString(const QString& section, const QString& key,
 }
 
 bool ProfileFile::writeString(const QString& section, const QString& key, const QString& value) {
-    if (!win1252::canEncode(section + key + value)) {
+    if (!m_utf8 && !win1252::canEncode(section + key + value)) {
         m_error =
             QStringLiteral("O texto não pode ser gravado em %1: há caracteres fora do WIN1252").arg(m_path);
         return false;
@@ -160,7 +174,10 @@ bool ProfileFile::save() {
         m_error = file.errorString();
         return false;
     }
-    const QByteArray bytes = win1252::encode(m_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const QString text = m_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    // Written back in the encoding it was read in, the mark included.
+    const QByteArray bytes =
+        m_utf8 ? kUtf8Mark + QStringEncoder(QStringEncoder::Utf8)(text) : win1252::encode(text);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         m_error = file.errorString();
         return false;

@@ -8,7 +8,9 @@ namespace platform {
 // An INI file read and written the way Windows profile files are:
 // section and key names match without regard to case, values are trimmed
 // of surrounding blanks, the first match wins, backslashes are plain
-// characters, and the text is Windows-1252. Writing a key replaces its
+// characters, and the text is Windows-1252, or UTF-8 when the file starts
+// with the UTF-8 byte-order mark (which is no part of the first line, and
+// is written back with the UTF-8 text). Writing a key replaces its
 // value in place (or adds the key at the end of its section, or a new
 // section at the end of the file) and leaves every other line as it was.
 class ProfileFile {
@@ -38,6 +40,7 @@ private:
     QString m_path;
     QStringList m_lines;
     bool m_exists = false;
+    bool m_utf8 = false; // the file starts with the UTF-8 byte-order mark
     QString m_error;
 };
 

@@ -16,3 +16,11 @@ QString TextoErro(std::exception_ptr erro) {
         return QStringLiteral("Erro desconhecido.");
     }
 }
+
+std::exception_ptr ComAvisoKvrIni(std::exception_ptr erro) {
+    const QString aviso = AvisoKvrIni();
+    if (aviso.isEmpty()) {
+        return erro;
+    }
+    return std::make_exception_ptr(ErroTexto(TextoErro(erro) + QLatin1Char('\n') + aviso));
+}

@@ -6,6 +6,7 @@
 #include "PastaEscolhida.h"
 #include "PastasEmpresa.h"
 #include "ProgressoPartes.h"
+#include "TextoErro.h"
 #include "errorlog/Corrections.h"
 #include "errorlog/LogTableModel.h"
 #include "import/ImportRun.h"
@@ -149,8 +150,16 @@ void TFPrin::FormShow() {
 
         m_contexto.vArquivoLog = platform::programFolder() + QStringLiteral("LOG_ERROS_IMP_ARQ.XML");
 
-        // The first use of the main database: it connects here.
-        const auto& empresas = AbreConsulta(0, QStringLiteral("select COD_EMP from GR_CAD_EMPRESA"));
+        // The first use of the main database: it connects here. When it
+        // fails on the resolvers' defaults, the error says which kvr.ini was
+        // missing or lacked its section.
+        const platform::fb::RowSet* empresasLidas = nullptr;
+        try {
+            empresasLidas = &AbreConsulta(0, QStringLiteral("select COD_EMP from GR_CAD_EMPRESA"));
+        } catch (...) {
+            std::rethrow_exception(ComAvisoKvrIni(std::current_exception()));
+        }
+        const auto& empresas = *empresasLidas;
         m_contexto.vEmpresa =
             empresas.isEmpty() ? QString() : empresas.first()[QStringLiteral("COD_EMP")].toString();
         qrPrin.reset();

@@ -32,6 +32,13 @@ public:
         ASSERT_EQ(arquivo.write(bytes), bytes.size());
     }
 
+    // The file as an editor saved it, byte for byte.
+    void escreveBytes(const QByteArray& bytes, const QString& nome = QStringLiteral("kvr.ini")) const {
+        QFile arquivo(m_dir.file(nome));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(arquivo.write(bytes), bytes.size());
+    }
+
     // The text with "%1" replaced by the test's folder.
     QString local(const QString& texto) const {
         QString resultado = texto;

@@ -1,5 +1,5 @@
 // The administrator's command-line operations on the archive database:
-// which arguments ask for them, and what each one does and says.
+// what each one does and says.
 
 #include "database/AdministraArquivo.h"
 #include "database/OperatorContext.h"
@@ -31,34 +31,6 @@ int executa(ProductEnvironment& env, Operacao operacao, Saida& saida) {
 }
 
 } // namespace
-
-TEST(AdministraArquivo, OptionsAndLoginAreReadFromTheArguments) {
-    struct Caso {
-        QStringList argumentos;
-        std::optional<Operacao> operacao;
-        QString usuario;
-    };
-    const QString programa = QStringLiteral("CargaAnexos");
-    const Caso casos[] = {
-        {{programa}, std::nullopt, QStringLiteral("MASTER")},
-        {{programa, QStringLiteral("joao")}, std::nullopt, QStringLiteral("joao")},
-        {{programa, QStringLiteral("--CreateDataBase")}, Operacao::CreateDataBase, QStringLiteral("MASTER")},
-        {{programa, QStringLiteral("joao"), QStringLiteral("--AtualizarBanco")},
-         Operacao::AtualizarBanco,
-         QStringLiteral("joao")},
-        {{programa, QStringLiteral("--AtualizarBanco"), QStringLiteral("maria")},
-         Operacao::AtualizarBanco,
-         QStringLiteral("maria")},
-        // The program's own name is no option, and options match exactly.
-        {{QStringLiteral("--CreateDataBase")}, std::nullopt, QStringLiteral("MASTER")},
-        {{programa, QStringLiteral("--createdatabase")}, std::nullopt, QStringLiteral("MASTER")},
-    };
-    for (const auto& caso : casos) {
-        const std::string nome = caso.argumentos.join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(AdministraArquivo::operacao(caso.argumentos), caso.operacao) << nome;
-        EXPECT_EQ(AdministraArquivo::usuario(caso.argumentos), caso.usuario) << nome;
-    }
-}
 
 TEST(AdministraArquivo, CreatesTheArchiveOnceAndSaysWhyASecondTimeFails) {
     ProductEnvironment::Options semArquivo;

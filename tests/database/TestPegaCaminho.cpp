@@ -297,6 +297,34 @@ TEST(PegaCaminho, WithoutAFileTheReportsFolderIsRelative) {
     EXPECT_TRUE(QDir(atual.file(QStringLiteral("Relatorios"))).exists());
 }
 
+// A file that an editor saved as UTF-8 starts with a byte-order mark; the
+// section right after it is read like any other, for both resolvers, and
+// the text after the mark is UTF-8.
+TEST(PegaCaminho, AFileSavedWithAByteOrderMarkIsReadWhole) {
+    struct Arquivo {
+        const char* descricao;
+        QByteArray bytes;
+        const char* principal; // the "B" answer of each resolver
+        const char* anexo;
+    };
+    const QByteArray bom("\xEF\xBB\xBF");
+    const Arquivo casos[] = {
+        {"the main section first", bom + "[KVR]\r\nServidor=srv\r\nCaminho_Base_Dados=C:\\S\xC3\xA3o\\\r\n",
+         "srv/3050:C:\\São\\QMT_DADOS\\", "srv/3050:C:\\São\\QMT_DADOS\\"},
+        {"the archive section first", bom + "[KVR_ANEXO]\nServidor=anx\n[KVR]\nServidor=srv\nPORTACON=3051\n",
+         "srv/3051:QMT_DADOS\\", "anx/3051:QMT_DADOS\\"},
+        {"the mark alone before a blank line", bom + "\r\n[KVR]\r\nServidor=srv\r\n", "srv/3050:QMT_DADOS\\",
+         "srv/3050:QMT_DADOS\\"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        ProgramaComKvr programa;
+        programa.escreveBytes(caso.bytes);
+        EXPECT_EQ(PegaCaminho(QStringLiteral("B")), t(caso.principal));
+        EXPECT_EQ(PegaCaminhoArq(QStringLiteral("B")), t(caso.anexo));
+    }
+}
+
 // On Windows "kvr.ini" and "Kvr.ini" are one file; here each resolver
 // takes the spelling it asks for and otherwise any other spelling.
 TEST(PegaCaminho, FindsTheFileWhateverTheCaseOfItsName) {

@@ -127,3 +127,26 @@ TEST(ProfileFile, TextOutsideWin1252IsRefusedAndTheFileKept) {
     EXPECT_EQ(readBytes(path), kSample);
     EXPECT_EQ(ini.readString(QStringLiteral("KVR"), QStringLiteral("Servidor")), QStringLiteral("srv01"));
 }
+
+// An editor that saves UTF-8 puts a byte-order mark first. The mark is no
+// part of the first line, the text after it is UTF-8, and writing keeps
+// both, so that the same editor opens the file as it left it.
+TEST(ProfileFile, AByteOrderMarkIsSkippedAndKeptOnWriting) {
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("kvr.ini"));
+    const QByteArray original = "\xEF\xBB\xBF[KVR]\r\nCidade=S\xC3\xA3o Paulo\r\n";
+    writeBytes(path, original);
+
+    ProfileFile ini(path);
+    EXPECT_TRUE(ini.hasSection(QStringLiteral("KVR")));
+    EXPECT_EQ(ini.readString(QStringLiteral("KVR"), QStringLiteral("Cidade")), QStringLiteral("São Paulo"));
+
+    ASSERT_TRUE(
+        ini.writeString(QStringLiteral("KVR"), QStringLiteral("Servidor"), QStringLiteral("Jundiaí")));
+    EXPECT_EQ(readBytes(path), original + "Servidor=Jundia\xC3\xAD\r\n");
+
+    // Only the first three bytes are a mark; the same bytes later are text.
+    writeBytes(path, "[KVR]\r\nMarca=\xEF\xBB\xBF\r\n");
+    EXPECT_EQ(ProfileFile(path).readString(QStringLiteral("KVR"), QStringLiteral("Marca")),
+              QStringLiteral("ï»¿"));
+}

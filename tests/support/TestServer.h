@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTcpServer>
 
 namespace testsupport {
 
@@ -18,6 +19,29 @@ QString databaseString(const QString& path, int port = sandboxPort());
 
 // A port on 127.0.0.1 that nothing listens on right now.
 int freePort();
+
+// A server on 127.0.0.1 that takes every connection and never says a word:
+// a hung database server, or a firewall that holds the port. The system
+// completes the connections for it, so it needs no event loop.
+class SilentServer {
+public:
+    SilentServer() { m_server.listen(QHostAddress::LocalHost, 0); }
+    int port() const { return m_server.serverPort(); }
+    bool listening() const { return m_server.isListening(); }
+    // How many connections it has been offered so far, closed ones included.
+    int connectionsTaken() {
+        while (m_server.waitForNewConnection(0)) {
+        }
+        while (m_server.nextPendingConnection() != nullptr) {
+            ++m_taken;
+        }
+        return m_taken;
+    }
+
+private:
+    QTcpServer m_server;
+    int m_taken = 0;
+};
 
 // Path of a file of the source tree (CARGA_SOURCE_DIR, set by ctest).
 QString sourcePath(const QString& relative);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/UDM.h"
+#include "platform/firebird/FbError.h"
 #include "workstation/UPrin.h"
 
 #include <QApplication>
@@ -30,6 +32,20 @@ W* controle(const QWidget& janela, const char* nome) {
 inline void teclaNaJanela(TFPrin& janela, Qt::Key tecla, Qt::KeyboardModifiers estado = Qt::NoModifier) {
     QWidget* foco = QApplication::focusWidget();
     QTest::keyClick(foco != nullptr && foco->window() == &janela ? foco : &janela, tecla, estado);
+}
+
+// What the main database's connect says on its own, as the program's
+// connection says it; the connection is left closed.
+inline QString erroDaConexao(Tdm& dados) {
+    QString erro;
+    try {
+        dados.Conexao.open();
+    } catch (const platform::fb::FbError& e) {
+        erro = e.message();
+    }
+    dados.Conexao.close();
+    EXPECT_FALSE(erro.isEmpty());
+    return erro;
 }
 
 // Counts the close events a window receives.

@@ -89,3 +89,24 @@ TEST(ConfigCargaAnexos, SaysWhyItCouldNotWrite) {
     EXPECT_TRUE(config.erro().startsWith(QStringLiteral("Não foi possível gravar em ") + caminho))
         << config.erro().toStdString();
 }
+
+// Saved by an editor as UTF-8: the byte-order mark does not hide the first
+// section, and writing back keeps the mark, the encoding and one section.
+TEST(ConfigCargaAnexos, AFileWithAByteOrderMarkIsReadAndWrittenBackWhole) {
+    testsupport::TempDir pasta;
+    const QString caminho = pasta.file(QStringLiteral("CargaAnexos.ini"));
+    escreve(caminho,
+            "\xEF\xBB\xBF[KVR]\r\nCOMBOORIGEM=1\r\nPATHORIGEM=D:\\Anexos\\Jo\xC3\xA3o\\\r\nEXTIMG=jpg\r\n");
+    ConfigCargaAnexos config(caminho);
+    const ConfiguracaoCarga lida = config.le();
+    EXPECT_EQ(lida.comboOrigem, 1);
+    EXPECT_EQ(lida.pathOrigem, QStringLiteral("D:\\Anexos\\João\\"));
+    EXPECT_EQ(lida.extImg, QStringLiteral("jpg"));
+    EXPECT_EQ(lida.extDoc, ExtDOCPadrao);
+
+    ASSERT_TRUE(config.grava({1, lida.pathOrigem, QStringLiteral("png"), QStringLiteral("pdf")}));
+    EXPECT_EQ(le(caminho),
+              QByteArray("\xEF\xBB\xBF[KVR]\r\nCOMBOORIGEM=1\r\nPATHORIGEM=D:\\Anexos\\Jo\xC3\xA3o\\\r\n"
+                         "EXTIMG=png\r\nEXTDOC=pdf\r\n"));
+    EXPECT_EQ(config.le().pathOrigem, QStringLiteral("D:\\Anexos\\João\\"));
+}

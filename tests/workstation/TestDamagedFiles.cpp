@@ -322,7 +322,8 @@ TEST_F(DamagedFiles, ADamagedConfigurationFileGivesTheStartUpAClearError) {
         options.archiveDatabase = false;
         ProductEnvironment env(options);
         const QByteArray intact = env.defaultKvrIni().toLatin1();
-        write(env.root() + QStringLiteral("kvr.ini"), c.damage(intact));
+        const QByteArray damaged = c.damage(intact);
+        write(env.root() + QStringLiteral("kvr.ini"), damaged);
 
         // The resolvers: defaults where the file said nothing readable.
         EXPECT_EQ(PegaCaminho(QStringLiteral("SRV")), c.servidor(env.root(), port));
@@ -352,7 +353,12 @@ TEST_F(DamagedFiles, ADamagedConfigurationFileGivesTheStartUpAClearError) {
         } else {
             ASSERT_EQ(env.dialogs.shown().size(), 1u);
             EXPECT_EQ(env.dialogs.shown()[0].kind, platform::DialogKind::ErrorBox);
-            EXPECT_EQ(env.dialogs.shown()[0].text, error);
+            // A file left without its main section is named after the error.
+            const QString note = damaged.contains("[KVR]")
+                                     ? QString()
+                                     : QStringLiteral("\nArquivo de configuração sem a seção [KVR]: ") +
+                                           QDir::toNativeSeparators(env.root() + QStringLiteral("kvr.ini"));
+            EXPECT_EQ(env.dialogs.shown()[0].text, error + note);
             EXPECT_TRUE(window.contexto().vEmpresa.isEmpty());
         }
         window.close();

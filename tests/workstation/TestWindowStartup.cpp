@@ -242,13 +242,7 @@ TEST_F(Abertura, AnUnreachableServerStopsTheShowAndLeavesTheSettingsFileAlone) {
     opcoes.archiveDatabase = false;
     opcoes.port = testsupport::freePort();
     ProductEnvironment env(opcoes);
-    QString erro;
-    try {
-        env.tdm.Conexao.open();
-    } catch (const platform::fb::FbError& e) {
-        erro = e.message();
-    }
-    env.tdm.Conexao.close();
+    const QString erro = testsupport::erroDaConexao(env.tdm);
     ASSERT_FALSE(erro.isEmpty());
     confereAberturaInterrompida(env, erro);
 }

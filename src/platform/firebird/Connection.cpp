@@ -13,8 +13,9 @@ namespace {
 using detail::Counted;
 using detail::Disposable;
 
-// The DPB every attachment of the system uses: WIN1252 on the wire and SQL
-// dialect 3; creation adds the page size and the default character set.
+// The DPB every attachment of the system uses: WIN1252 on the wire, SQL
+// dialect 3 and the connect timeout; creation adds the page size and the
+// default character set.
 Disposable<Firebird::IXpbBuilder> connectionBlock(detail::Status& status, const QString& user,
                                                   const QString& password) {
     Disposable<Firebird::IXpbBuilder> dpb(
@@ -25,6 +26,7 @@ Disposable<Firebird::IXpbBuilder> connectionBlock(detail::Status& status, const 
                       detail::toWire(password, QStringLiteral("The password")).constData());
     dpb->insertString(status.throwing(), isc_dpb_lc_ctype, "WIN1252");
     dpb->insertInt(status.throwing(), isc_dpb_sql_dialect, SQL_DIALECT_V6);
+    dpb->insertInt(status.throwing(), isc_dpb_connect_timeout, kConnectTimeoutSeconds);
     return dpb;
 }
 

@@ -13,6 +13,14 @@ namespace detail {
 struct AttachmentState;
 }
 
+// How long an attach or a creation waits for the server to answer. A server
+// that takes the TCP connection but never answers (hung, or a firewall that
+// holds the port) is given up after this, instead of after the client
+// library's default of three minutes. The timeout covers the wait for the
+// server's first answer; it does not shorten the system's own TCP connect
+// to a host that never completes it.
+inline constexpr int kConnectTimeoutSeconds = 15;
+
 // An attachment to a Firebird 3 database through the object API, always
 // with the WIN1252 connection character set and SQL dialect 3. Move-only;
 // the destructor rolls back what is still open and detaches, and never

@@ -27,6 +27,10 @@ public:
     const QList<qint64>& codes() const { return m_codes; }
     bool hasCode(qint64 code) const { return m_codes.contains(code); }
     bool isClientError() const { return m_codes.isEmpty(); }
+    // The server was not reached (335544721), or took the connection and
+    // never answered within the connect timeout (335544421): the attach
+    // ended before any database or login was looked at.
+    bool serverNotReached() const { return hasCode(335544721) || hasCode(335544421); }
     // The server's message lines as Firebird formats them.
     const QString& message() const { return m_message; }
 

@@ -2,7 +2,10 @@
 
 #include "platform/firebird/Statement.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
+#include <utility>
 
 using namespace platform::fb;
 
@@ -186,4 +189,31 @@ TEST_F(FirebirdTest, StatementErrorsCarryTheServersCodesAndText) {
         connection.execute(QStringLiteral("INSERT INTO T VALUES (?)"), {1, 2});
     });
     EXPECT_TRUE(count.isClientError());
+}
+
+// A server that takes the connection and never answers: attaching, and
+// creating a database, give up after the connect timeout instead of the
+// client library's three minutes, with the connection's error. The bound is
+// a guard, not a figure.
+TEST(ConnectTimeout, AServerThatNeverAnswersIsGivenUp) {
+    testsupport::SilentServer silent;
+    ASSERT_TRUE(silent.listening());
+    const QString database = testsupport::databaseString(QStringLiteral("/nada/KVRDADOS.FDB"), silent.port());
+    const std::pair<const char*, std::function<Connection()>> operations[] = {
+        {"attach",
+         [&] {
+             return Connection::attach(database, testsupport::kAppUser, testsupport::kAppPassword);
+         }},
+        {"create",
+         [&] {
+             return Connection::create(database, testsupport::kAppUser, testsupport::kAppPassword);
+         }},
+    };
+    for (const auto& [name, operation] : operations) {
+        SCOPED_TRACE(name);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(operation(), FbError);
+        EXPECT_LT(clock.elapsed(), 60 * 1000);
+    }
 }
