@@ -99,9 +99,14 @@ void SqlConnection::commit() {
     m_transaction.reset();
 }
 
-void SqlConnection::rollback() {
-    if (inTransaction()) {
-        m_transaction->rollback();
+void SqlConnection::rollback() noexcept {
+    try {
+        if (inTransaction()) {
+            m_transaction->rollback();
+        }
+    } catch (...) {
+        // The transaction has ended either way: a failed rollback releases
+        // it, and a lost attachment took it with it.
     }
     m_transaction.reset();
 }

@@ -50,7 +50,11 @@ public:
     bool inTransaction() const;
     void startTransaction();
     void commit();
-    void rollback();
+    // Ends the transaction without its changes; never throws. Callers roll
+    // back in guards and error branches, where the attachment may already be
+    // gone (the server stopped, an administrator ended it): the server then
+    // undid the work itself, and the caller's own error says what happened.
+    void rollback() noexcept;
 
     // Connects first when needed; outside a transaction the statement
     // commits by itself.

@@ -109,6 +109,7 @@ void Base64Anexos::percorre(const QString& selecao, const QString& pasta, const 
                                       platform::fb::Transaction::Access::ReadOnly);
     PercursoCadeia percurso(leitura, buffer, m_dmArq.FT_DOCUMENTO);
     while (percurso.proximo()) {
+        paraSePedido(m_interrupcao);
         passo(percurso, pasta + nomeDaLinha(buffer), texto(buffer.value(0, QStringLiteral("EXTENSAO_DOC"))));
     }
     leitura.commit();
