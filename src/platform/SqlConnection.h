@@ -49,6 +49,11 @@ public:
     // Transaction control, for callers that group statements.
     bool inTransaction() const;
     void startTransaction();
+    // A transaction of the caller's own beside the active one, for a walk
+    // that reads while the active one commits row by row. Like
+    // startTransaction, it connects first, and connects again when the
+    // attachment was lost (the server restarted, an administrator ended it).
+    fb::Transaction newTransaction(fb::Transaction::Access access = fb::Transaction::Access::ReadWrite);
     void commit();
     // Ends the transaction without its changes; never throws. Callers roll
     // back in guards and error branches, where the attachment may already be
@@ -70,6 +75,8 @@ private:
     void ensureConnected();
     template <typename Run>
     auto withReconnect(Run&& run) -> decltype(run());
+    template <typename Start>
+    auto startReconnecting(Start&& start) -> decltype(start());
 
     BeforeConnect m_beforeConnect;
     std::function<void(const QString&)> m_executeObserver;
