@@ -204,7 +204,9 @@ private:
     template <typename Acao>
     void execucaoUnica(Acao&& acao);
     Interrupcao interrupcao() {
-        return [this] { return m_pararExecucao; };
+        return [this] {
+            return m_pararExecucao;
+        };
     }
     // True for the first widget a key press reaches: the focused one, or
     // the window when nothing in it has focus. The press then climbs to the

@@ -113,8 +113,7 @@ DialogButton QtDialogs::show(const DialogRequest& request) {
             return button;
         }
     }
-    return offers(request, DialogButton::Cancel) ? DialogButton::Cancel
-                                                                              : DialogButton::None;
+    return offers(request, DialogButton::Cancel) ? DialogButton::Cancel : DialogButton::None;
 }
 
 } // namespace platform

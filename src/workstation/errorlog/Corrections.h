@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Dialogs.h"
-#include "workstation/Interrupcao.h"
 #include "platform/datasets/MemoryTable.h"
+#include "workstation/Interrupcao.h"
 
 #include <QString>
 #include <QStringList>
