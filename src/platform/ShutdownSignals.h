@@ -25,9 +25,6 @@ public:
     ShutdownSignals(const ShutdownSignals&) = delete;
     ShutdownSignals& operator=(const ShutdownSignals&) = delete;
 
-    // False when the handlers could not be installed (no socket pair).
-    bool installed() const { return m_notifier != nullptr; }
-
 Q_SIGNALS:
     // Once per signal received.
     void requested();

@@ -75,11 +75,9 @@ public:
 
     // True while the import, the corrections, the index adjustment, the
     // recompression or a Base64 run is in progress.
+    // Closing the window meanwhile stops the run at its next attachment or
+    // row boundary; the window closes once it has stopped.
     bool emExecucao() const { return m_emExecucao; }
-    // Asks the run in progress to stop at its next attachment or row
-    // boundary; nothing when none runs. Closing the window asks it too, and
-    // the window then closes once the run has stopped.
-    void interrompeExecucao();
 
     // Event handlers.
     void FormCreate(const QStringList& argumentos);
@@ -203,6 +201,8 @@ private:
     // on the same connections and chains.
     template <typename Acao>
     void execucaoUnica(Acao&& acao);
+    // Asks the run in progress to stop at its next boundary.
+    void interrompeExecucao();
     Interrupcao interrupcao() {
         return [this] {
             return m_pararExecucao;
