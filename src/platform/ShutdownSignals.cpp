@@ -74,8 +74,11 @@ ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent) {
     g_instance.store(this);
     SetConsoleCtrlHandler(consoleHandler, TRUE);
 #else
+    // Non-blocking: a handler must never wait on a full socket, and a burst
+    // of signals is one request as much as many.
     int ends[2];
-    if (g_writeEnd.load() >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    if (g_writeEnd.load() >= 0 ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) {
         return;
     }
     g_readEnd = ends[0];
