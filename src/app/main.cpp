@@ -5,6 +5,7 @@
 #include "database/UDM.h"
 #include "database/UDMArquivos.h"
 #include "platform/ConsoleDialogs.h"
+#include "platform/ShutdownSignals.h"
 #include "platform/widgets/QtDialogs.h"
 #include "workstation/UPrin.h"
 
@@ -66,6 +67,14 @@ int main(int argc, char* argv[]) {
     platform::QtDialogs dialogos;
     Tdm tdm(dialogos);
     TFPrin fprin(tdm, dmArq, QApplication::arguments());
+    // A system shutdown or a kill ends the program as "&Sair" does: a run in
+    // progress stops at its next attachment or row, then the window closes
+    // and saves its settings. No one is there to answer a dialog.
+    platform::ShutdownSignals encerramento;
+    QObject::connect(&encerramento, &platform::ShutdownSignals::requested, &fprin, [&dialogos, &fprin] {
+        dialogos.dismissAll();
+        fprin.close();
+    });
     fprin.show();
     return QApplication::exec();
 }

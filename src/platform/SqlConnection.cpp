@@ -78,18 +78,28 @@ bool SqlConnection::inTransaction() const {
     return m_transaction && m_transaction->isActive();
 }
 
-void SqlConnection::startTransaction() {
+template <typename Start>
+auto SqlConnection::startReconnecting(Start&& start) -> decltype(start()) {
     ensureConnected();
     try {
-        m_transaction.emplace(m_connection);
+        return start();
     } catch (const fb::FbError& error) {
         if (!connectionLost(error)) {
             throw;
         }
-        close();
-        open();
-        m_transaction.emplace(m_connection);
     }
+    // Nothing ran on the dead attachment yet: a new one serves.
+    close();
+    open();
+    return start();
+}
+
+void SqlConnection::startTransaction() {
+    startReconnecting([this] { m_transaction.emplace(m_connection); });
+}
+
+fb::Transaction SqlConnection::newTransaction(fb::Transaction::Access access) {
+    return startReconnecting([this, access] { return fb::Transaction(m_connection, access); });
 }
 
 void SqlConnection::commit() {
@@ -99,9 +109,14 @@ void SqlConnection::commit() {
     m_transaction.reset();
 }
 
-void SqlConnection::rollback() {
-    if (inTransaction()) {
-        m_transaction->rollback();
+void SqlConnection::rollback() noexcept {
+    try {
+        if (inTransaction()) {
+            m_transaction->rollback();
+        }
+    } catch (...) {
+        // The transaction has ended either way: a failed rollback releases
+        // it, and a lost attachment took it with it.
     }
     m_transaction.reset();
 }

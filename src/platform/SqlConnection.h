@@ -49,8 +49,17 @@ public:
     // Transaction control, for callers that group statements.
     bool inTransaction() const;
     void startTransaction();
+    // A transaction of the caller's own beside the active one, for a walk
+    // that reads while the active one commits row by row. Like
+    // startTransaction, it connects first, and connects again when the
+    // attachment was lost (the server restarted, an administrator ended it).
+    fb::Transaction newTransaction(fb::Transaction::Access access = fb::Transaction::Access::ReadWrite);
     void commit();
-    void rollback();
+    // Ends the transaction without its changes; never throws. Callers roll
+    // back in guards and error branches, where the attachment may already be
+    // gone (the server stopped, an administrator ended it): the server then
+    // undid the work itself, and the caller's own error says what happened.
+    void rollback() noexcept;
 
     // Connects first when needed; outside a transaction the statement
     // commits by itself.
@@ -66,6 +75,8 @@ private:
     void ensureConnected();
     template <typename Run>
     auto withReconnect(Run&& run) -> decltype(run());
+    template <typename Start>
+    auto startReconnecting(Start&& start) -> decltype(start());
 
     BeforeConnect m_beforeConnect;
     std::function<void(const QString&)> m_executeObserver;

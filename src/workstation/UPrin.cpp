@@ -221,7 +221,21 @@ void TFPrin::btnOrigemClick() {
     });
 }
 
+void TFPrin::interrompeExecucao() {
+    if (m_emExecucao) {
+        m_pararExecucao = true;
+    }
+}
+
 void TFPrin::closeEvent(QCloseEvent* event) {
+    if (m_emExecucao) {
+        // The run stops at its next boundary and the window closes then:
+        // closing now would take the connections and the log from under it.
+        interrompeExecucao();
+        m_fecharAoParar = true;
+        event->ignore();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
     event->accept();
@@ -378,15 +392,11 @@ void TFPrin::Timer1Timer() {
 // Buttons whose work belongs to the import run, the corrections, the report
 // and the maintenance tools; each gets its body with that work.
 void TFPrin::BtnConfirmaClick() {
-    // The button is the only guard against a second run, and going back to
-    // the results tab enables it again while a run pumps events.
-    if (m_importando) {
-        return;
-    }
-    m_importando = true;
-    const auto fim = qScopeGuard([this] { m_importando = false; });
-    protegido([this] {
+    // Going back to the results tab enables the button again while a run
+    // pumps events: the button alone does not keep a second run out.
+    execucaoUnica([this] {
         resultado();
+        m_importacao->defineInterrupcao(interrupcao());
         m_importacao->BtnConfirmaClick();
     });
 }
@@ -449,7 +459,11 @@ void TFPrin::checkTodosClick() {
 }
 
 void TFPrin::btnCorrigeClick() {
-    protegido([this] { correcoes().btnCorrigeClick(CheckAgrupado->isChecked()); });
+    execucaoUnica([this] {
+        Corrections& corrections = correcoes();
+        corrections.defineInterrupcao(interrupcao());
+        corrections.btnCorrigeClick(CheckAgrupado->isChecked());
+    });
 }
 
 void TFPrin::btnImprimirClick() {
@@ -460,21 +474,15 @@ void TFPrin::btnImprimirClick() {
     });
 }
 void TFPrin::btnAjustaProcClick() {
-    protegido([this] {
-        AjustaIndices(m_dm, m_dmArq, m_contexto)
-            .executa({checkPro->isChecked(), checkIPT->isChecked(), checkMBL->isChecked()});
+    execucaoUnica([this] {
+        AjustaIndices ajuste(m_dm, m_dmArq, m_contexto);
+        ajuste.defineInterrupcao(interrupcao());
+        ajuste.executa({checkPro->isChecked(), checkIPT->isChecked(), checkMBL->isChecked()});
     });
 }
 
 void TFPrin::btnCompactaClick() {
-    // Events are pumped during the run: a second click must not start a
-    // second run on the same chain.
-    if (m_compactando) {
-        return;
-    }
-    m_compactando = true;
-    const auto fim = qScopeGuard([this] { m_compactando = false; });
-    protegido([this] {
+    execucaoUnica([this] {
         CompactaAnexos ferramenta(
             m_dm, m_dmArq, m_contexto, m_dm.msg, platform::qtEventPump(), PegaDiretorioTemp(),
             [this](int feitos, int total) {
@@ -482,14 +490,23 @@ void TFPrin::btnCompactaClick() {
                 ProgressoComp->setPartsComplete(feitos);
             },
             [this](bool mostra) { MostraCarregando(mostra); });
+        ferramenta.defineInterrupcao(interrupcao());
         ferramenta.executa();
     });
 }
 
 void TFPrin::btnEncriptarClick() {
-    protegido([this] { Base64Anexos(m_dm, m_dmArq, m_contexto, m_dm.msg, m_pastaBase64).codifica(); });
+    execucaoUnica([this] {
+        Base64Anexos ferramenta(m_dm, m_dmArq, m_contexto, m_dm.msg, m_pastaBase64);
+        ferramenta.defineInterrupcao(interrupcao());
+        ferramenta.codifica();
+    });
 }
 
 void TFPrin::btnDecripClick() {
-    protegido([this] { Base64Anexos(m_dm, m_dmArq, m_contexto, m_dm.msg, m_pastaBase64).decodifica(); });
+    execucaoUnica([this] {
+        Base64Anexos ferramenta(m_dm, m_dmArq, m_contexto, m_dm.msg, m_pastaBase64);
+        ferramenta.defineInterrupcao(interrupcao());
+        ferramenta.decodifica();
+    });
 }

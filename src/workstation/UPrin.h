@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogoPasta.h"
+#include "Interrupcao.h"
 #include "TextoErro.h"
 #include "errorlog/ErrorReport.h"
 #include "errorlog/StatusIcons.h"
@@ -11,9 +12,11 @@
 #include "platform/datasets/MemoryTable.h"
 
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 class AnimacaoCarregando;
 class Corrections;
@@ -73,6 +76,12 @@ public:
     // Shows an error that escaped a handler in the standard error box; the
     // program goes on.
     void MostraErro(const QString& texto);
+
+    // True while the import, the corrections, the index adjustment, the
+    // recompression or a Base64 run is in progress.
+    // Closing the window meanwhile stops the run at its next attachment or
+    // row boundary; the window closes once it has stopped.
+    bool emExecucao() const { return m_emExecucao; }
 
     // Event handlers.
     void FormCreate(const QStringList& argumentos);
@@ -191,6 +200,18 @@ private:
     // Runs a handler; an error that escapes it goes to the error box.
     template <typename Acao>
     void protegido(Acao&& acao);
+    // Runs a long run as a handler, unless one is already in progress: the
+    // runs pump window events, and a click meanwhile must not start another
+    // on the same connections and chains.
+    template <typename Acao>
+    void execucaoUnica(Acao&& acao);
+    // Asks the run in progress to stop at its next boundary.
+    void interrompeExecucao();
+    Interrupcao interrupcao() {
+        return [this] {
+            return m_pararExecucao;
+        };
+    }
     // True for the first widget a key press reaches: the focused one, or
     // the window when nothing in it has focus. The press then climbs to the
     // parents, and the window must see it once.
@@ -220,8 +241,9 @@ private:
     // The grid's view of CdsLog; it must go before the log it watches.
     std::unique_ptr<LogTableModel> m_modeloLog;
     std::unique_ptr<Corrections> m_correcoes;
-    bool m_importando = false;       // a run is in progress
-    bool m_compactando = false;      // the image recompression is running
+    bool m_emExecucao = false;       // a long run is in progress
+    bool m_pararExecucao = false;    // it was asked to stop at its next boundary
+    bool m_fecharAoParar = false;    // the window closes once it has stopped
     bool m_abrindo = false;          // inside FormShow
     bool m_configuracaoLida = false; // the settings file was read by FormShow
 };
@@ -233,7 +255,28 @@ template <typename Acao>
 void TFPrin::protegido(Acao&& acao) {
     try {
         std::forward<Acao>(acao)();
+    } catch (const ExecucaoInterrompida&) {
+        // A run stopped as asked: nothing went wrong.
     } catch (...) {
         MostraErro(TextoErro(std::current_exception()));
+    }
+}
+
+template <typename Acao>
+void TFPrin::execucaoUnica(Acao&& acao) {
+    if (m_emExecucao) {
+        return;
+    }
+    m_emExecucao = true;
+    m_pararExecucao = false;
+    {
+        const auto fim = qScopeGuard([this] {
+            m_emExecucao = false;
+            m_pararExecucao = false;
+        });
+        protegido(std::forward<Acao>(acao));
+    }
+    if (std::exchange(m_fecharAoParar, false)) {
+        close();
     }
 }

@@ -88,3 +88,46 @@ TEST(QtDialogs, ShowsTheTextAndReturnsTheClickedButton) {
         EXPECT_EQ(caption, QStringLiteral("Confirmação"));
     }
 }
+
+// A program the system asked to end has no one to answer its dialogs: the
+// one up is closed, and each later one answers at once, as closing it
+// would, without a box.
+TEST(QtDialogs, DismissedDialogsAnswerAsClosingThemWouldWithoutWaiting) {
+    QtDialogs dialogs;
+    bool dismissed = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()), nullptr);
+        dialogs.dismissAll();
+        dismissed = true;
+    });
+    EXPECT_EQ(dialogs.ask(DialogKind::MessageComponent, QStringLiteral("Confirmação"),
+                          QStringLiteral("Prosseguir?"), DialogButton::Yes | DialogButton::No,
+                          DialogButton::Yes),
+              DialogButton::No);
+    EXPECT_TRUE(dismissed);
+
+    struct Case {
+        DialogButtons choices;
+        DialogButton expected;
+    };
+    const Case cases[] = {
+        {DialogButton::Yes | DialogButton::No, DialogButton::No},
+        {DialogButton::Ok | DialogButton::Cancel, DialogButton::Cancel},
+        {only(DialogButton::Ok), DialogButton::Ok},
+    };
+    bool boxShown = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            boxShown = true;
+            box->close();
+        }
+    });
+    watcher.start(0);
+    for (const auto& c : cases) {
+        EXPECT_EQ(dialogs.ask(DialogKind::StandardDialog, QStringLiteral("Erro"), QStringLiteral("Depois"),
+                              c.choices, DialogButton::Yes),
+                  c.expected);
+    }
+    EXPECT_FALSE(boxShown);
+}

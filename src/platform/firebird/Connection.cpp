@@ -1,7 +1,10 @@
 #include "platform/firebird/Connection.h"
 
+#include "platform/ShutdownSignals.h"
 #include "platform/firebird/State.h"
 #include "platform/firebird/Transaction.h"
+
+#include <QScopeGuard>
 
 #include <optional>
 #include <utility>
@@ -51,6 +54,9 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 }
 
 Connection Connection::attach(const QString& databaseString, const QString& user, const QString& password) {
+    // The client library installs its own signal handlers at its first
+    // attach, whatever the outcome.
+    const auto keep = qScopeGuard([] { keepShutdownHandlers(); });
     return detail::guard([&] {
         const QByteArray database = detail::toWire(databaseString, QStringLiteral("The database string"));
         detail::Status status;
@@ -67,6 +73,7 @@ Connection Connection::attach(const QString& databaseString, const QString& user
 
 Connection Connection::create(const QString& databaseString, const QString& user, const QString& password,
                               int pageSize, const QString& charset) {
+    const auto keep = qScopeGuard([] { keepShutdownHandlers(); });
     return detail::guard([&] {
         const QByteArray database = detail::toWire(databaseString, QStringLiteral("The database string"));
         const QByteArray charsetName = detail::toWire(charset, QStringLiteral("The character set name"));

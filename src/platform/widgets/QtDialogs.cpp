@@ -56,14 +56,38 @@ QMessageBox::ButtonRole roleOf(DialogButton button) {
     }
 }
 
+bool offers(const DialogRequest& request, DialogButton button) {
+    return (request.buttons & static_cast<DialogButtons>(button)) != 0;
+}
+
+// What closing the box without a click answers.
+DialogButton closingAnswer(const DialogRequest& request) {
+    for (const DialogButton button : {DialogButton::Cancel, DialogButton::No}) {
+        if (offers(request, button)) {
+            return button;
+        }
+    }
+    return DialogButton::Ok;
+}
+
 } // namespace
 
+void QtDialogs::dismissAll() {
+    m_dismissed = true;
+    if (m_showing) {
+        m_showing->reject();
+    }
+}
+
 DialogButton QtDialogs::show(const DialogRequest& request) {
+    if (m_dismissed) {
+        return closingAnswer(request);
+    }
     QMessageBox box(qtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     std::vector<std::pair<QAbstractButton*, DialogButton>> added;
     for (const auto& [button, text] : kButtonTexts) {
-        if ((request.buttons & static_cast<DialogButtons>(button)) == 0) {
+        if (!offers(request, button)) {
             continue;
         }
         QPushButton* widget = box.addButton(QString::fromUtf8(text), roleOf(button));
@@ -78,14 +102,18 @@ DialogButton QtDialogs::show(const DialogRequest& request) {
     if (added.empty()) {
         added.emplace_back(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), DialogButton::Ok);
     }
+    m_showing = &box;
     box.exec();
+    m_showing = nullptr;
+    if (m_dismissed) {
+        return closingAnswer(request);
+    }
     for (const auto& [widget, button] : added) {
         if (box.clickedButton() == widget) {
             return button;
         }
     }
-    return request.buttons & static_cast<DialogButtons>(DialogButton::Cancel) ? DialogButton::Cancel
-                                                                              : DialogButton::None;
+    return offers(request, DialogButton::Cancel) ? DialogButton::Cancel : DialogButton::None;
 }
 
 } // namespace platform

@@ -146,6 +146,7 @@ void Corrections::resolveRowByRow() {
         if (value(row, kTIPO_LOG) != kCorrigir) {
             continue;
         }
+        paraSePedido(m_interrupcao);
         m_busy(true);
         // A child row that could not be marked leaves its parent alone.
         const bool ran =
@@ -161,6 +162,7 @@ void Corrections::resolveGrouped() {
     Batch batch;
     auto close = [&] {
         if (!batch.rows.empty()) {
+            paraSePedido(m_interrupcao);
             m_busy(true);
             const bool child = m_dm.ExecSQLPrin(batchStatement(batch.childTable, batch.childConditions));
             // The parent statement runs whatever the child one gave.

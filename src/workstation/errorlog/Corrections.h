@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/datasets/MemoryTable.h"
+#include "workstation/Interrupcao.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,8 @@ public:
 
     Corrections(Tdm& dados, platform::Dialogs& dialogs, platform::data::MemoryTable& CdsLog,
                 QString vArquivoLog, BusyPanel MostraCarregando);
+    // Asked before every row, or batch of rows, is resolved; a stop ends the run there.
+    void defineInterrupcao(Interrupcao interrupcao) { m_interrupcao = std::move(interrupcao); }
 
     // "&Corrigir Erros": loads the log file when the log is not open, shows
     // every row (a filter that the report left is switched off) ordered by
@@ -66,4 +69,5 @@ private:
     platform::data::MemoryTable& m_log;
     QString m_file;
     BusyPanel m_busy;
+    Interrupcao m_interrupcao;
 };

@@ -113,6 +113,8 @@ void ImportRun::BtnConfirmaClick() {
         }
         ImportaFotos();
         resumo();
+    } catch (const ExecucaoInterrompida&) {
+        // Stopped between two attachments: nothing to report.
     } catch (...) {
         m_dm.msg.inform(DialogKind::StandardDialog, QStringLiteral("Erro"),
                         QStringLiteral("Erro no Processo! \r Erro: ") + TextoErro(std::current_exception()),

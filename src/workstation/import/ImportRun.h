@@ -33,6 +33,10 @@ public:
     void ImportaFotos();
 
     SourceImport& importacao() { return m_import; }
+    // Asked before every source and every attachment row. A stop ends the
+    // run there without an error and without the summary; the error log is
+    // saved as after any run.
+    void defineInterrupcao(Interrupcao interrupcao) { m_import.defineInterrupcao(std::move(interrupcao)); }
 
 private:
     bool verificaPastas();

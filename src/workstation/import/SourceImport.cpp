@@ -124,6 +124,7 @@ void SourceImport::AbreOrigem(const QString& SQL) {
 }
 
 void SourceImport::ImportaTabela(const QString& SQL, const QString& Titulo) {
+    paraSePedido(m_interrupcao);
     registra(QStringLiteral("T"), Titulo);
     const QString consulta = SQL + QStringLiteral(" order by 1,2,3,4 ");
     m_screen.adicionaHistorico(consulta);
@@ -136,6 +137,7 @@ void SourceImport::ImportaTabela(const QString& SQL, const QString& Titulo) {
     bool first = true;
     QString paiAnterior;
     for (const auto& row : m_dm.cdsAux) {
+        paraSePedido(m_interrupcao);
         m_log.setCurrentRow(&row);
         const QString pai = text(row, "REGISTRO_PAI");
         // All rows of a parent come together; a new parent starts from the

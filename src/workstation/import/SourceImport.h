@@ -4,6 +4,7 @@
 
 #include "archive/UClasse_Arquivos.h"
 #include "platform/EventPump.h"
+#include "workstation/Interrupcao.h"
 
 #include <QString>
 
@@ -53,6 +54,9 @@ public:
     void ImportaTabela(const QString& SQL, const QString& Titulo);
     void AbreOrigem(const QString& SQL);
 
+    // Asked before every attachment row; a stop ends the run there.
+    void defineInterrupcao(Interrupcao interrupcao) { m_interrupcao = std::move(interrupcao); }
+
     // Adds the time of every step to `tempos` from now on (nullptr: stop).
     void mede(ImportStepTimes* tempos) { m_tempos = tempos; }
 
@@ -90,6 +94,7 @@ private:
     ImportScreen& m_screen;
     platform::EventPump m_pump;
     ImportStepTimes* m_tempos = nullptr;
+    Interrupcao m_interrupcao;
 };
 
 // The statement that marks the child row as imported into archive index `indice`.

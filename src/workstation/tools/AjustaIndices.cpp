@@ -79,6 +79,7 @@ int AjustaIndices::executa(const Cadastros& marcados) {
 void AjustaIndices::ajustaRegistros(const Cadastro& cadastro, TArquivos& arquivos) {
     const auto registros = m_dm.Conexao.select(cadastro.consulta);
     for (const auto& registro : registros) {
+        paraSePedido(m_interrupcao);
         for (const TipoAnexoAjuste* tipo : {&kImagens, &kDocumentos}) {
             if (tipo->indiceDe(registro) == 0) {
                 continue;
@@ -128,6 +129,7 @@ void AjustaIndices::daIndiceProprio(const TipoAnexoAjuste& tipo, const platform:
 void AjustaIndices::corrigeImoveis() {
     const auto registros = m_dm.Conexao.select(kImoveis);
     for (const auto& registro : registros) {
+        paraSePedido(m_interrupcao);
         const TipoAnexoAjuste& tipo = kImagens.indiceDe(registro) != 0 ? kImagens : kDocumentos;
         const qint64 indice = tipo.indiceDe(registro);
         if (indice == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/OperatorContext.h"
+#include "workstation/Interrupcao.h"
 
 #include <QString>
 
@@ -29,6 +30,8 @@ public:
     };
 
     AjustaIndices(Tdm& dm, TDMArq& dmArq, const OperatorContext& contexto);
+    // Asked before every record; a stop ends the run there.
+    void defineInterrupcao(Interrupcao interrupcao) { m_interrupcao = std::move(interrupcao); }
 
     // Runs the adjustment, shows the number of adjustments and answers it.
     int executa(const Cadastros& marcados);
@@ -49,4 +52,5 @@ private:
     TDMArq& m_dmArq;
     const OperatorContext& m_contexto;
     int m_contador = 0;
+    Interrupcao m_interrupcao;
 };

@@ -105,10 +105,11 @@ void Base64Anexos::percorre(const QString& selecao, const QString& pasta, const 
     auto& buffer = m_dmArq.cdsFT_DOCUMENTO;
     // The rows are read in a transaction of their own: the encode run
     // commits every row's change as soon as it is made.
-    platform::fb::Transaction leitura(m_dmArq.ConARQ.connection(),
-                                      platform::fb::Transaction::Access::ReadOnly);
+    platform::fb::Transaction leitura =
+        m_dmArq.ConARQ.newTransaction(platform::fb::Transaction::Access::ReadOnly);
     PercursoCadeia percurso(leitura, buffer, m_dmArq.FT_DOCUMENTO);
     while (percurso.proximo()) {
+        paraSePedido(m_interrupcao);
         passo(percurso, pasta + nomeDaLinha(buffer), texto(buffer.value(0, QStringLiteral("EXTENSAO_DOC"))));
     }
     leitura.commit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "workstation/Interrupcao.h"
 
 #include <QString>
 
@@ -30,6 +31,8 @@ public:
     // separator.
     Base64Anexos(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto, platform::Dialogs& dialogos,
                  QString pasta);
+    // Asked before every row; a stop ends the run there.
+    void defineInterrupcao(Interrupcao interrupcao) { m_interrupcao = std::move(interrupcao); }
 
     void codifica();
     void decodifica();
@@ -48,4 +51,5 @@ private:
     const OperatorContext& m_contexto;
     platform::Dialogs& m_dialogos;
     QString m_pasta;
+    Interrupcao m_interrupcao;
 };

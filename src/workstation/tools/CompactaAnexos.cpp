@@ -176,6 +176,7 @@ void CompactaAnexos::percorre() {
     };
 
     while (percurso.proximo()) {
+        paraSePedido(m_interrupcao);
         std::vector<QVariant> valores = valoresDaLinha(buffer);
         const QVariant extensao = buffer.value(0, QStringLiteral("EXTENSAO_IMG"));
         const QString trabalho =

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
+#include "workstation/Interrupcao.h"
 
 #include <QString>
 
@@ -30,6 +31,8 @@ public:
     // folder of the work files, ending with a separator.
     CompactaAnexos(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto, platform::Dialogs& dialogos,
                    platform::EventPump bomba, QString dirTemp, Progresso progresso, Carregando carregando);
+    // Asked before every row; a stop rolls the whole run back, as an error does.
+    void defineInterrupcao(Interrupcao interrupcao) { m_interrupcao = std::move(interrupcao); }
 
     // The whole run behind the button. An error in the walk rolls back
     // what the run wrote, hides the busy panel and reaches the caller.
@@ -48,4 +51,5 @@ private:
     QString m_dirTemp;
     Progresso m_progresso;
     Carregando m_carregando;
+    Interrupcao m_interrupcao;
 };

@@ -138,3 +138,50 @@ TEST(StatementReuse, AServerRestartDropsWhatTheConnectionKeptAndItRecovers) {
     EXPECT_EQ(ids(connection.select(kIds)), (QList<int>{1, 2, 3, 4, 5}));
     connection.close();
 }
+
+// An administrator ends the attachment from the server's side while a
+// transaction with an open cursor is active. The rollback that a guard or
+// an error branch then calls meets the dead attachment first; it must not
+// throw (out of a destructor that ends the program), and the transaction a
+// caller starts next, or one of its own beside it, attaches again.
+TEST_F(FirebirdTest, ARollbackAfterTheServerEndedTheAttachmentNeverThrowsAndTheNextTransactionAttachesAgain) {
+    createDatabase().execute(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)"));
+    platform::SqlConnection connection;
+    connection.setParam(QStringLiteral("DataBase"), databaseString());
+    connection.setParam(QStringLiteral("User_Name"), testsupport::kAppUser);
+    connection.setParam(QStringLiteral("Password"), testsupport::kAppPassword);
+    const QString attachment = QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    const QString insert = QStringLiteral("INSERT INTO T VALUES (?)");
+    auto endTheAttachment = [&] {
+        Connection admin =
+            Connection::attach(databaseString(), testsupport::kSysdbaUser, testsupport::kSysdbaPassword);
+        admin.execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                     "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"));
+    };
+
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "a transaction of the caller's own" : "the connection's transaction");
+        connection.execute(insert, {own ? 2 : 1});
+        const qint64 before = connection.select(attachment).first()[0].toInt64();
+        connection.startTransaction();
+        connection.execute(insert, {own ? 20 : 10});
+        Cursor open = connection.activeTransaction()->open(kIds);
+        ASSERT_TRUE(open.next());
+        endTheAttachment();
+
+        EXPECT_NO_THROW(connection.rollback());
+        EXPECT_FALSE(connection.inTransaction());
+        if (own) {
+            Transaction reading = connection.newTransaction(Transaction::Access::ReadOnly);
+            EXPECT_EQ(ids(reading.select(kIds)), (QList<int>{1, 2, 3}));
+            EXPECT_NE(reading.select(attachment).first()[0].toInt64(), before);
+        } else {
+            connection.startTransaction();
+            connection.execute(insert, {3});
+            connection.commit();
+            EXPECT_NE(connection.select(attachment).first()[0].toInt64(), before);
+        }
+    }
+    EXPECT_EQ(ids(connection.select(kIds)), (QList<int>{1, 2, 3}));
+    connection.close();
+}

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -340,5 +341,74 @@ TEST_F(Compactacao, TheButtonDrivesTheProgressBarAndTheBusyPanelAndReportsAnErro
     EXPECT_TRUE(env.dialogs.shown().front().text.contains(QStringLiteral("TEMP_ANX.JPG")));
     EXPECT_TRUE(carregando->isHidden());
     EXPECT_FALSE(relogio->isActive());
+    esperaCadeiaComoAntes();
+}
+
+// The recompression pumps window events between its rows. "&Importar"
+// pressed meanwhile would close the archive connection under it (its work
+// silently rolled back) and open the image chain it walks; another long run
+// would share its connections too. Each press is ignored, and the
+// recompression ends and commits as it would have.
+TEST_F(Compactacao, AnotherRunPressedDuringTheRecompressionChangesNothing) {
+    const QByteArray acima = jpegDe(kMiB + 1);
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    auto* resultado = testsupport::controle<QTextEdit>(janela, "MemoReg");
+    // "Ajustar Indices" with nothing ticked would still tell its count.
+    for (const char* nome : {"BtnConfirma", "btnAjustaProc", "btnCompacta"}) {
+        SCOPED_TRACE(nome);
+        env.archive().execute(QStringLiteral("DELETE FROM FT_IMAGENS"));
+        for (int indice = 1; indice <= 3; ++indice) {
+            guarda(indice, 1, QStringLiteral("JPG"), acima);
+        }
+        esqueceExecucao();
+        auto* outro = testsupport::controle<QPushButton>(janela, nome);
+        int pressionado = 0;
+        QTimer::singleShot(0, &janela, [&] {
+            EXPECT_TRUE(janela.emExecucao());
+            outro->click();
+            ++pressionado;
+        });
+
+        testsupport::controle<QPushButton>(janela, "btnCompacta")->click();
+
+        EXPECT_EQ(pressionado, 1);
+        EXPECT_FALSE(janela.emExecucao());
+        EXPECT_EQ(env.dialogs.texts(), QStringList{QStringLiteral("Feito!")});
+        EXPECT_TRUE(resultado->toPlainText().isEmpty());
+        for (int indice = 1; indice <= 3; ++indice) {
+            EXPECT_EQ(linha(indice, 1)[QStringLiteral("COMPACTA_IMG")].toString(), QStringLiteral("S"))
+                << indice;
+        }
+        esperaCadeiaComoAntes();
+    }
+}
+
+// Closing the window during the recompression stops it before its next
+// row; all or nothing, the archive keeps every image as it was. The window
+// then closes and saves its settings, as on "&Sair".
+TEST_F(Compactacao, ClosingTheWindowDuringTheRecompressionStopsItThenCloses) {
+    const QByteArray acima = jpegDe(kMiB + 1);
+    for (int indice = 1; indice <= 3; ++indice) {
+        guarda(indice, 1, QStringLiteral("JPG"), acima);
+    }
+    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    janela.show();
+    ASSERT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(u'\n').toStdString();
+    const QString ini = env.root() + QStringLiteral("CargaAnexos.ini");
+    QFile::remove(ini);
+    testsupport::ContaFechamentos fechamentos(janela);
+    QTimer::singleShot(0, &janela, [&] { janela.close(); });
+
+    testsupport::controle<QPushButton>(janela, "btnCompacta")->click();
+
+    EXPECT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(fechamentos.vezes, 2);
+    EXPECT_TRUE(QFile::exists(ini));
+    for (int indice = 1; indice <= 3; ++indice) {
+        const auto row = linha(indice, 1);
+        EXPECT_TRUE(row[QStringLiteral("COMPACTA_IMG")].isNull()) << indice;
+        EXPECT_EQ(row[QStringLiteral("IMAGEM_IMG")].toByteArray(), acima) << indice;
+    }
     esperaCadeiaComoAntes();
 }
