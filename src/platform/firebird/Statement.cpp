@@ -206,7 +206,10 @@ bool runOnce(TransactionState& transaction, const QString& sql) {
     // give rows or end the transaction.
     static const QRegularExpression dataChange(QStringLiteral("^\\s*(UPDATE|INSERT|DELETE|MERGE)\\b"),
                                                QRegularExpression::CaseInsensitiveOption);
-    if (!dataChange.match(sql).hasMatch() || sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive))
+    // A text with a parameter marker is a caller's mistake without
+    // parameters; the prepared statement says so as it always has.
+    if (!dataChange.match(sql).hasMatch() || sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive) ||
+        sql.contains(QLatin1Char('?')))
         return false;
     AttachmentState& attachment = *transaction.attachment;
     const QByteArray text = toWire(sql, QStringLiteral("The statement"));
