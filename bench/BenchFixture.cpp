@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
 
@@ -280,8 +281,18 @@ Installation buildInstallation(const QString& folder, int port, const FixtureReq
     platform::setProgramFolder(inst.root);
     fixtures::createMainDatabase(inst.mainDatabase(), QStringLiteral("OPRKVR"), QStringLiteral("wobnul"));
     fillMain(inst, request, inst.mix);
+    makeArchive(inst);
+    fillArchive(inst, request);
+    return inst;
+}
 
-    // The archive, made as the program makes it.
+void makeArchive(const Installation& inst) {
+    const QString file = inst.root + QStringLiteral("QMT_DADOS/KVRARQUIVOS.FDB");
+    if (QFileInfo::exists(file) && !QFile::remove(file)) {
+        throw std::runtime_error("the archive database could not be removed");
+    }
+    // Made as the program makes it.
+    platform::setProgramFolder(inst.root);
     CountedDialogs dialogs;
     TDMArq dmArq;
     Tdm tdm(dialogs);
@@ -293,8 +304,11 @@ Installation buildInstallation(const QString& folder, int port, const FixtureReq
     if (!made) {
         throw std::runtime_error("the archive database could not be created");
     }
-    fillArchive(inst, request);
-    return inst;
+}
+
+void pointAt(Installation& inst, int port) {
+    inst.port = port;
+    writeFile(inst.root + QStringLiteral("kvr.ini"), fixtures::kvrIniFor(inst.root, port).toLatin1());
 }
 
 void resetMainDatabase(const Installation& inst) {

@@ -58,6 +58,14 @@ struct Installation {
 // Builds the installation in root (emptied first). Throws on failure.
 Installation buildInstallation(const QString& root, int port, const FixtureRequest& request);
 
+// The installation's archive database removed and made again, empty, as
+// the program makes it. Throws on failure.
+void makeArchive(const Installation& installation);
+
+// The installation's configuration and database strings pointed at another
+// port of this machine (a relay in front of the server, or the server).
+void pointAt(Installation& installation, int port);
+
 // Undoes an import on the main database: every attachment row of the three
 // sources to import again, the records without archive indices.
 void resetMainDatabase(const Installation& installation);

@@ -1,18 +1,21 @@
 // The import of attachments measured on a Firebird server of this machine.
 //
-//   bench_import import --port P --work DIR [--sizes 500,2000,8000] [--keep]
+//   bench_import import --port P --work DIR [--sizes 500,2000,8000] [--rounds 2] [--keep]
+//       First the machine: the latency of a small write flushed to the disk
+//       in the work folder (every commit of the server waits for one).
 //       For each size N, an installation with N attachments (60 % JPEG files
 //       of 100-800 KB, 30 % PDF files of 50 KB-2 MB, 10 % pictures in blob
 //       columns, over sources 1, 2 and 11): the whole import run of the real
-//       window, offscreen, as "&Importar" starts it; then, on the same
-//       attachments and a fresh archive, a minimal loader that does only
-//       what any importer must (read, insert one row with its metadata,
-//       commit, write the index back). Prints attachments per second of
-//       both and their ratio (aim: 0.8 or better at 2,000), per attachment
-//       the calls into the Firebird client and the real exchanges on the
-//       wire (both go through a counting relay, see WireRelay), the time per
-//       step, and the time per attachment at each size (aim: largest /
-//       smallest at most 1.3).
+//       window, offscreen, as "&Importar" starts it, into a fresh archive;
+//       and on the same attachments a minimal loader that does only what any
+//       importer must (read, insert one row with its metadata, commit, write
+//       the index back). Both talk to the server directly, in rounds that
+//       alternate which goes first; prints attachments per second of both
+//       and their ratio (aim: 0.85 or better), the time per step, and the
+//       time per attachment at each size (aim: largest / smallest at most
+//       1.3). At the first size one more pass goes through a counting relay
+//       (see WireRelay): the calls into the Firebird client and the real
+//       exchanges on the wire per attachment, and the relay's own cost.
 //   bench_import archive --port P --work DIR [--sizes 1000] [--prefill 200000]
 //       The import of N attachments into an empty archive, into one that
 //       already holds that many rows, and into the same without the
@@ -34,6 +37,7 @@
 
 #include "BenchFixture.h"
 #include "BenchOutput.h"
+#include "MachineFigures.h"
 #include "MinimalLoader.h"
 #include "WireRelay.h"
 
@@ -65,8 +69,8 @@
 
 namespace {
 
-constexpr double kImportAim = 0.8;
-constexpr double kImportBar = 0.75;
+constexpr double kImportAim = 0.85;
+constexpr double kImportBar = 0.8;
 constexpr double kFlatAim = 1.3;
 constexpr double kArchiveAim = 1.2;
 constexpr qint64 kMiB = 1024 * 1024;
@@ -79,6 +83,7 @@ struct Options {
     int lines = 200000;
     int megabytes = 1024;
     int prefill = 200000;
+    int rounds = 2;
     bool sizesGiven = false;
     bool keep = false;
 };
@@ -144,35 +149,46 @@ WindowRun runWindowImport(const QString& root, bench::WireRelay* relay = nullptr
 
 struct SizeResult {
     int n = 0;
-    WindowRun ours;
-    double minimalSeconds = 0;
-    quint64 minimalCalls = 0;
-    quint64 minimalExchanges = 0;
-    double oursPerSecond() const { return n / ours.seconds; }
-    double minimalPerSecond() const { return n / minimalSeconds; }
-    double oursMsEach() const { return 1000.0 * ours.seconds / n; }
+    int rounds = 0;
+    double importSeconds = 0;  // summed over the rounds
+    double minimalSeconds = 0; // summed over the rounds
+    ImportStepTimes steps;     // summed over the rounds
+    QString load;              // the load averages when the size's runs ended
+    double importPerSecond() const { return rounds * n / importSeconds; }
+    double minimalPerSecond() const { return rounds * n / minimalSeconds; }
+    double ratio() const { return minimalSeconds / importSeconds; }
+    double importMsEach() const { return 1000.0 * importSeconds / (rounds * n); }
+    double minimalMsEach() const { return 1000.0 * minimalSeconds / (rounds * n); }
 };
 
-void printSteps(const SizeResult& r) {
-    const ImportStepTimes& s = r.ours.steps;
-    // Nanoseconds summed over the run to milliseconds per attachment.
-    auto each = [&r](qint64 ns) {
-        return fixed(static_cast<double>(ns) / (1e6 * r.n), 2);
+void printSteps(const ImportStepTimes& s, double seconds, qint64 attachments) {
+    // Nanoseconds summed over the runs to milliseconds per attachment.
+    auto each = [attachments](qint64 ns) {
+        return fixed(static_cast<double>(ns) / (1e6 * static_cast<double>(attachments)), 2);
     };
-    const qint64 rest = static_cast<qint64>(r.ours.seconds * 1e9) - s.open - s.resolve - s.store -
-                        s.writeBack - s.log - s.pump;
+    const qint64 rest =
+        static_cast<qint64>(seconds * 1e9) - s.open - s.resolve - s.store - s.writeBack - s.log - s.pump;
     say(QStringLiteral("  time per attachment by step (ms): store %1, write-back %2, file resolution %3, "
                        "logging %4, event pumping %5, source query %6, the rest %7")
             .arg(each(s.store), each(s.writeBack), each(s.resolve), each(s.log), each(s.pump), each(s.open),
                  each(rest)));
 }
 
-// Builds an installation behind the relay and tells what it holds.
-bench::Installation buildDescribed(const QString& folder, const bench::WireRelay& relay,
-                                   const bench::FixtureRequest& request) {
+void addSteps(ImportStepTimes& sum, const ImportStepTimes& s) {
+    sum.open += s.open;
+    sum.resolve += s.resolve;
+    sum.store += s.store;
+    sum.writeBack += s.writeBack;
+    sum.log += s.log;
+    sum.pump += s.pump;
+    sum.rows += s.rows;
+}
+
+// Builds an installation and tells what it holds.
+bench::Installation buildDescribed(const QString& folder, int port, const bench::FixtureRequest& request) {
     QElapsedTimer building;
     building.start();
-    const bench::Installation inst = bench::buildInstallation(folder, relay.port(), request);
+    const bench::Installation inst = bench::buildInstallation(folder, port, request);
     say(QStringLiteral("N = %1: %2 JPEG files, %3 PDF files (%4 MB), %5 pictures in blob columns (%6 MB), "
                        "%7 rows already in the archive; built in %8 s")
             .arg(inst.mix.total())
@@ -188,8 +204,9 @@ bench::Installation buildDescribed(const QString& folder, const bench::WireRelay
 
 // The window's import of the installation; nothing when it did not store
 // every attachment.
-std::optional<WindowRun> importEverything(const bench::Installation& inst, bench::WireRelay& relay) {
-    WindowRun run = runWindowImport(inst.root, &relay);
+std::optional<WindowRun> importEverything(const bench::Installation& inst,
+                                          bench::WireRelay* relay = nullptr) {
+    WindowRun run = runWindowImport(inst.root, relay);
     const int n = inst.mix.total();
     // Two success lines (child and parent) for every stored attachment.
     if (run.successLines != 2 * n || run.errors != 0 || !run.dialogs.isEmpty()) {
@@ -199,57 +216,144 @@ std::optional<WindowRun> importEverything(const bench::Installation& inst, bench
                 .arg(run.dialogs.join(QStringLiteral(" | "))));
         return std::nullopt;
     }
-    say(QStringLiteral("  import run (window):  %1 s, %2 attachments/s, %3 ms each; per attachment %4 client "
-                       "calls, %5 exchanges on the wire")
-            .arg(fixed(run.seconds, 2), fixed(n / run.seconds), fixed(1000.0 * run.seconds / n, 2),
-                 fixed(static_cast<double>(run.calls) / n), fixed(static_cast<double>(run.exchanges) / n)));
     return run;
 }
 
+const QStringList kSources = {QStringLiteral("AG_CADSS"), QStringLiteral("LI_MOBIL"),
+                              QStringLiteral("RR_CAD_RURAL")};
+
+// The minimal loader over the installation's attachments into a fresh
+// archive of its own; seconds, or a negative number when it did not store
+// everything.
+double timeMinimalLoader(const bench::Installation& inst, const QString& archiveName) {
+    bench::resetMainDatabase(inst);
+    const QString archive = bench::createEmptyArchive(inst, archiveName);
+    QElapsedTimer timer;
+    timer.start();
+    const bench::MinimalLoad load =
+        bench::runMinimalLoader(inst.mainDatabase(), archive, inst.attachmentFolder(), kSources);
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (load.stored != inst.mix.total()) {
+        say(QStringLiteral("  the minimal loader stored %1 of %2").arg(load.stored).arg(inst.mix.total()));
+        return -1;
+    }
+    return seconds;
+}
+
+// The window's import into a fresh archive; nothing when it did not store
+// everything.
+std::optional<WindowRun> timeImport(const bench::Installation& inst, bench::WireRelay* relay = nullptr) {
+    bench::resetMainDatabase(inst);
+    bench::makeArchive(inst);
+    return importEverything(inst, relay);
+}
+
+QString perAttachment(quint64 count, int n) {
+    return fixed(static_cast<double>(count) / n);
+}
+
+// One pass through the counting relay: the exchanges on the wire of both
+// importers, and what the relay itself costs (the minimal loader timed
+// with and without it, side by side).
+bool countExchanges(bench::Installation inst, int serverPort) {
+    bench::WireRelay relay(serverPort);
+    const int n = inst.mix.total();
+    bench::pointAt(inst, relay.port());
+    const std::optional<WindowRun> ours = timeImport(inst, &relay);
+    if (!ours) {
+        return false;
+    }
+    // Without, through and again without the relay, so that a change of
+    // the machine's load weighs on both sides.
+    bench::pointAt(inst, serverPort);
+    const double before = timeMinimalLoader(inst, QStringLiteral("KVRARQUIVOS_DIRECT1.FDB"));
+    bench::pointAt(inst, relay.port());
+    relay.reset();
+    platform::fb::resetRoundTrips();
+    const double viaRelay = timeMinimalLoader(inst, QStringLiteral("KVRARQUIVOS_RELAY.FDB"));
+    const quint64 minimalCalls = platform::fb::roundTrips();
+    const quint64 minimalExchanges = relay.exchanges();
+    bench::pointAt(inst, serverPort);
+    const double after = timeMinimalLoader(inst, QStringLiteral("KVRARQUIVOS_DIRECT2.FDB"));
+    if (viaRelay < 0 || before < 0 || after < 0) {
+        return false;
+    }
+    const double direct = (before + after) / 2;
+    say(QStringLiteral(
+            "  exchanges (one pass through the counting relay, N = %1): per attachment import %2 "
+            "client calls, %3 exchanges on the wire (%6 ms each); minimal loader %4 client calls, %5 "
+            "exchanges")
+            .arg(n)
+            .arg(perAttachment(ours->calls, n), perAttachment(ours->exchanges, n),
+                 perAttachment(minimalCalls, n), perAttachment(minimalExchanges, n),
+                 fixed(1000.0 * ours->seconds / n, 2)));
+    say(QStringLiteral("  the relay's own cost: minimal loader %1 ms each through it, %2 ms each without it "
+                       "(mean of the runs before and after: %3 %); the timed runs go without it")
+            .arg(fixed(1000.0 * viaRelay / n, 2), fixed(1000.0 * direct / n, 2),
+                 fixed(100.0 * (viaRelay / direct - 1.0), 1)));
+    return true;
+}
+
+// The import and the minimal loader on the same attachments, side by side
+// and alternating which goes first, so that a change of the machine's load
+// weighs on both.
+std::optional<SizeResult> timeSize(const bench::Installation& inst, int rounds) {
+    SizeResult r;
+    r.n = inst.mix.total();
+    for (int round = 0; round < rounds; ++round) {
+        double importSeconds = 0;
+        double minimalSeconds = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (round % 2 == 0)) {
+                const std::optional<WindowRun> run = timeImport(inst);
+                if (!run) {
+                    return std::nullopt;
+                }
+                importSeconds = run->seconds;
+                addSteps(r.steps, run->steps);
+            } else {
+                minimalSeconds = timeMinimalLoader(inst, QStringLiteral("KVRARQUIVOS_MIN%1.FDB").arg(round));
+                if (minimalSeconds < 0) {
+                    return std::nullopt;
+                }
+            }
+        }
+        r.importSeconds += importSeconds;
+        r.minimalSeconds += minimalSeconds;
+        ++r.rounds;
+        say(QStringLiteral("  round %1: import %2 ms each, minimal loader %3 ms each, ratio %4 (load %5)")
+                .arg(round + 1)
+                .arg(fixed(1000.0 * importSeconds / r.n, 2), fixed(1000.0 * minimalSeconds / r.n, 2),
+                     fixed(minimalSeconds / importSeconds, 2), bench::loadAverage()));
+    }
+    r.load = bench::loadAverage();
+    say(QStringLiteral("  import run %1 attachments/s (%2 ms each), minimal loader %3 attachments/s (%4 ms "
+                       "each), ratio %5")
+            .arg(fixed(r.importPerSecond()), fixed(r.importMsEach(), 2), fixed(r.minimalPerSecond()),
+                 fixed(r.minimalMsEach(), 2), fixed(r.ratio(), 2)));
+    printSteps(r.steps, r.importSeconds, static_cast<qint64>(r.rounds) * r.n);
+    return r;
+}
+
 int importBench(const Options& o) {
+    const double fsyncMs = bench::fsyncLatencyMs(o.work);
+    say(QStringLiteral("Machine: fsync latency %1 ms (median of 100 writes of 4 KB in the work folder, each "
+                       "flushed to the disk); load %2")
+            .arg(fixed(fsyncMs, 2), bench::loadAverage()));
     std::vector<SizeResult> results;
-    bench::WireRelay relay(o.port);
     for (const int n : o.sizes) {
         const QString folder = o.work + QStringLiteral("/import-%1").arg(n);
         bench::FixtureRequest request;
         request.attachments = n;
-        const bench::Installation inst = buildDescribed(folder, relay, request);
-
-        SizeResult r;
-        r.n = inst.mix.total();
-        const std::optional<WindowRun> ours = importEverything(inst, relay);
-        if (!ours) {
+        const bench::Installation inst = buildDescribed(folder, o.port, request);
+        if (results.empty() && !countExchanges(inst, o.port)) {
             return 1;
         }
-        r.ours = *ours;
-        printSteps(r);
-
-        bench::resetMainDatabase(inst);
-        const QString archive = bench::createEmptyArchive(inst, QStringLiteral("KVRARQUIVOS_MIN.FDB"));
-        platform::fb::resetRoundTrips();
-        relay.reset();
-        QElapsedTimer timer;
-        timer.start();
-        const bench::MinimalLoad load = bench::runMinimalLoader(
-            inst.mainDatabase(), archive, inst.attachmentFolder(),
-            {QStringLiteral("AG_CADSS"), QStringLiteral("LI_MOBIL"), QStringLiteral("RR_CAD_RURAL")});
-        r.minimalSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        r.minimalCalls = platform::fb::roundTrips();
-        r.minimalExchanges = relay.exchanges();
-        if (load.stored != r.n) {
-            say(QStringLiteral("  the minimal loader stored %1 of %2").arg(load.stored).arg(r.n));
+        const std::optional<SizeResult> r = timeSize(inst, o.rounds);
+        if (!r) {
             return 1;
         }
-        say(QStringLiteral(
-                "  minimal loader:       %1 s, %2 attachments/s, %3 ms each; per attachment %4 client "
-                "calls, %5 exchanges on the wire")
-                .arg(fixed(r.minimalSeconds, 2), fixed(r.minimalPerSecond()),
-                     fixed(1000.0 * r.minimalSeconds / r.n, 2),
-                     fixed(static_cast<double>(r.minimalCalls) / r.n),
-                     fixed(static_cast<double>(r.minimalExchanges) / r.n)));
-        say(QStringLiteral("  ratio (import / minimal attachments per second): %1")
-                .arg(fixed(r.oursPerSecond() / r.minimalPerSecond(), 2)));
-        results.push_back(r);
+        results.push_back(*r);
         if (!o.keep) {
             QDir(folder).removeRecursively();
         }
@@ -258,39 +362,28 @@ int importBench(const Options& o) {
         return 1;
     }
 
-    // Figures last: throughput at the size nearest 2,000, then the scale.
-    const SizeResult& main =
-        *std::min_element(results.begin(), results.end(), [](const auto& a, const auto& b) {
-            return std::abs(a.n - 2000) < std::abs(b.n - 2000);
-        });
-    const double ratio = main.oursPerSecond() / main.minimalPerSecond();
     say(QString());
-    say(QStringLiteral("Import throughput, N = %1:").arg(main.n));
-    say(QStringLiteral("  import run %1 attachments/s, minimal loader %2 attachments/s, ratio %3 (aim >= %4: "
-                       "%5; bar %6: %7)")
-            .arg(fixed(main.oursPerSecond()), fixed(main.minimalPerSecond()), fixed(ratio, 2),
-                 fixed(kImportAim, 2), ratio >= kImportAim ? QStringLiteral("met") : QStringLiteral("MISSED"),
-                 fixed(kImportBar, 2),
-                 ratio >= kImportBar ? QStringLiteral("met") : QStringLiteral("MISSED")));
-    // Calls into the client may stay on this side of the wire (deferred or
-    // served from the fetch buffer); the relay counts the real exchanges.
-    say(QStringLiteral("  per attachment: client calls import %1, minimal loader %2; exchanges on the wire "
-                       "import %3, minimal loader %4")
-            .arg(fixed(static_cast<double>(main.ours.calls) / main.n),
-                 fixed(static_cast<double>(main.minimalCalls) / main.n),
-                 fixed(static_cast<double>(main.ours.exchanges) / main.n),
-                 fixed(static_cast<double>(main.minimalExchanges) / main.n)));
-    printSteps(main);
+    say(QStringLiteral("Import throughput, without the relay (fsync latency %1 ms):").arg(fixed(fsyncMs, 2)));
+    for (const SizeResult& r : results) {
+        say(QStringLiteral("  N = %1: import run %2 attachments/s, minimal loader %3 attachments/s, ratio %4 "
+                           "(aim >= %5: %6; bar %7: %8); load %9")
+                .arg(r.n)
+                .arg(fixed(r.importPerSecond()), fixed(r.minimalPerSecond()), fixed(r.ratio(), 2),
+                     fixed(kImportAim, 2),
+                     r.ratio() >= kImportAim ? QStringLiteral("met") : QStringLiteral("MISSED"),
+                     fixed(kImportBar, 2),
+                     r.ratio() >= kImportBar ? QStringLiteral("met") : QStringLiteral("MISSED"), r.load));
+    }
     if (results.size() > 1) {
         double least = 1e300;
         double most = 0;
         QStringList each;
         for (const SizeResult& r : results) {
-            least = std::min(least, r.oursMsEach());
-            most = std::max(most, r.oursMsEach());
+            least = std::min(least, r.importMsEach());
+            most = std::max(most, r.importMsEach());
             each.append(QStringLiteral("N = %1: %2 ms (minimal %3 ms)")
                             .arg(r.n)
-                            .arg(fixed(r.oursMsEach(), 2), fixed(1000.0 * r.minimalSeconds / r.n, 2)));
+                            .arg(fixed(r.importMsEach(), 2), fixed(r.minimalMsEach(), 2)));
         }
         say(QStringLiteral("Scale, time per attachment of the import run: %1")
                 .arg(each.join(QStringLiteral("; "))));
@@ -302,7 +395,8 @@ int importBench(const Options& o) {
 }
 
 int archiveBench(const Options& o) {
-    bench::WireRelay relay(o.port);
+    say(QStringLiteral("Machine: fsync latency %1 ms; load %2")
+            .arg(fixed(bench::fsyncLatencyMs(o.work), 2), bench::loadAverage()));
     const int n = o.sizesGiven ? o.sizes.value(0) : 1000;
     struct Archive {
         const char* what;
@@ -320,8 +414,8 @@ int archiveBench(const Options& o) {
         request.archiveRows = a.rows;
         request.lookUpIndices = a.indices;
         say(QString::fromLatin1(a.what) + QLatin1Char(':'));
-        const bench::Installation inst = buildDescribed(folder, relay, request);
-        const std::optional<WindowRun> run = importEverything(inst, relay);
+        const bench::Installation inst = buildDescribed(folder, o.port, request);
+        const std::optional<WindowRun> run = importEverything(inst);
         if (!run) {
             return 1;
         }
@@ -556,6 +650,9 @@ std::optional<Options> parse(const QStringList& args) {
         } else if (a == QStringLiteral("--lines")) {
             o.lines = next.toInt();
             ++i;
+        } else if (a == QStringLiteral("--rounds")) {
+            o.rounds = std::max(1, next.toInt());
+            ++i;
         } else if (a == QStringLiteral("--prefill")) {
             o.prefill = next.toInt();
             ++i;
@@ -585,7 +682,7 @@ int main(int argc, char* argv[]) {
     if (!options || (needsServer && (options->port <= 0 || options->work.isEmpty()))) {
         std::fprintf(stderr,
                      "usage: bench_import import|archive|log|memory --port PORT --work DIR [--sizes N,N,...] "
-                     "[--lines N] [--megabytes N] [--prefill N] [--keep]\n");
+                     "[--rounds N] [--lines N] [--megabytes N] [--prefill N] [--keep]\n");
         return 2;
     }
     try {

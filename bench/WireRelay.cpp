@@ -31,6 +31,11 @@ private:
                 client->deleteLater();
                 continue;
             }
+            // Without these every forwarded burst waits for the peer's
+            // delayed acknowledgement, and the relay, not the client,
+            // sets the pace.
+            client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            server->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             // Both directions, and the turn: a client burst after the
             // server spoke is one more exchange.
             auto serverSpoke = std::make_shared<bool>(true);

@@ -1,5 +1,6 @@
 #include "UClasse_Arquivos.h"
 
+#include "BackupCopies.h"
 #include "Compression.h"
 #include "MensagemErro.h"
 
@@ -421,7 +422,11 @@ void TArquivos::GravaCopiaBackup(const QString& NomeArquivo, const QString& Cami
         // The folder text and the name are joined as they stand.
         const QString destino = v06 + NomeArquivo;
         if (!CaminhoOrigem.isEmpty()) {
-            CopiaArquivo(CaminhoOrigem, destino, false);
+            if (m_copias) {
+                m_copias->copia(CaminhoOrigem, destino);
+            } else {
+                CopiaArquivo(CaminhoOrigem, destino, false);
+            }
             return;
         }
         QSaveFile file(platform::localPath(destino));

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class BackupCopies;
 class QObject;
 class Tdm;
 class TDMArq;
@@ -115,6 +116,12 @@ public:
     bool AbrirAnexos(platform::data::FetchedDataSet& DataSet, const QVariant& TIPO_ANEXO,
                      const QVariant& TIPO_ABERTURA, const QVariant& TABELA_KVR, const QObject& Form);
 
+    // Backup copies of files go to `copias`, to be written while the caller
+    // goes on; the caller waits for them before it touches the files again.
+    // Without (nullptr, the default) each copy is written before the insert
+    // returns.
+    void copiasEmSegundoPlano(BackupCopies* copias) { m_copias = copias; }
+
     QVariant vIndice_IMG;
     QVariant vIndice_DOC;
     // The index property of a table.
@@ -133,4 +140,5 @@ private:
     TDMArq& m_dmArq;
     const OperatorContext& m_contexto;
     TelaCadImagemDocs* m_tela;
+    BackupCopies* m_copias = nullptr;
 };

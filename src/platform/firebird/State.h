@@ -134,6 +134,12 @@ std::shared_ptr<StatementState> prepare(TransactionState& transaction, const QSt
 // cache first.
 std::shared_ptr<StatementState> cachedStatement(TransactionState& transaction, const QString& sql);
 
+// Runs a data-changing statement without parameters whose text the
+// attachment holds no prepared statement for, prepared and executed by the
+// server in one exchange and not kept: such texts carry their values as
+// literals and are seldom seen again. False, with nothing sent, for any
+// other statement.
+bool runOnce(TransactionState& transaction, const QString& sql);
 // Runs a statement that gives no cursor; the affected-row count is asked of
 // the server only by affectedRows().
 void run(StatementState& statement, TransactionState& transaction, const Params& params);

@@ -4,6 +4,8 @@
 #include "platform/firebird/State.h"
 #include "platform/firebird/Transaction.h"
 
+#include <QRegularExpression>
+
 #include <utility>
 
 namespace platform::fb {
@@ -196,6 +198,29 @@ std::shared_ptr<StatementState> cachedStatement(TransactionState& transaction, c
     else
         attachment.statements.keep(text, state);
     return state;
+}
+
+bool runOnce(TransactionState& transaction, const QString& sql) {
+    // Only what changes rows and gives nothing back: a schema statement must
+    // first empty the cache (see cachedStatement), and anything else may
+    // give rows or end the transaction.
+    static const QRegularExpression dataChange(QStringLiteral("^\\s*(UPDATE|INSERT|DELETE|MERGE)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    // A text with a parameter marker is a caller's mistake without
+    // parameters; the prepared statement says so as it always has.
+    if (!dataChange.match(sql).hasMatch() || sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive) ||
+        sql.contains(QLatin1Char('?')))
+        return false;
+    AttachmentState& attachment = *transaction.attachment;
+    const QByteArray text = toWire(sql, QStringLiteral("The statement"));
+    if (attachment.statements.find(text))
+        return false;
+    Firebird::ITransaction* tra = transaction.require();
+    Status status;
+    countRoundTrip();
+    attachment.require()->execute(status.throwing(), tra, static_cast<unsigned>(text.size()),
+                                  text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+    return true;
 }
 
 void run(StatementState& state, TransactionState& transaction, const Params& params) {

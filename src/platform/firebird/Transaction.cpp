@@ -54,6 +54,8 @@ void Transaction::rollback() {
 void Transaction::execute(const QString& sql, const Params& params) {
     detail::guard([&] {
         detail::TransactionState& state = TransactionAccess::state(*this);
+        if (params.isEmpty() && detail::runOnce(state, sql))
+            return;
         detail::run(*detail::cachedStatement(state, sql), state, params);
     });
 }

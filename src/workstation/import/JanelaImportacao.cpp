@@ -36,7 +36,11 @@ JanelaImportacao::JanelaImportacao(QWidget& janela)
       ProgressARQ(controle<ProgressoPartes>(janela, "ProgressARQ")),
       btnErros(controle<QPushButton>(janela, "btnErros")),
       BtnConfirma(controle<QPushButton>(janela, "BtnConfirma")),
-      MemoReg(controle<QTextEdit>(janela, "MemoReg")) {}
+      MemoReg(controle<QTextEdit>(janela, "MemoReg")) {
+    // Nobody edits the result log: an undo history would only keep every
+    // appended line a second time and cost each append its record.
+    MemoReg->document()->setUndoRedoEnabled(false);
+}
 
 QString JanelaImportacao::pathOrigem() const {
     return PathOrigem->text();
@@ -95,10 +99,13 @@ void JanelaImportacao::appendLine(const QString& text, const QColor& color, bool
     QTextCharFormat format;
     format.setForeground(color);
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    // One change of the document, laid out once.
+    cursor.beginEditBlock();
     if (!first) {
         cursor.insertBlock(QTextBlockFormat(), format);
     }
     cursor.insertText(text, format);
+    cursor.endEditBlock();
 }
 
 void JanelaImportacao::scrollToEnd() {

@@ -124,6 +124,8 @@ void SourceImport::AbreOrigem(const QString& SQL) {
 }
 
 void SourceImport::ImportaTabela(const QString& SQL, const QString& Titulo) {
+    // However the source ends, its backup copies are on the disk then.
+    const AguardaCopias copiasEscritas(m_copias);
     paraSePedido(m_interrupcao);
     registra(QStringLiteral("T"), Titulo);
     const QString consulta = SQL + QStringLiteral(" order by 1,2,3,4 ");
@@ -319,7 +321,11 @@ int SourceImport::armazena(const platform::fb::Row& row, const Arquivo& arquivo,
         }
         d.PATH_SAVE = arquivo.caminho;
 
+        // The previous copy may read a file this store replaces (the
+        // recompressed picture of the temporary folder).
+        m_copias.aguarda();
         TArquivos store(m_dm, m_dmArq, m_contexto);
+        store.copiasEmSegundoPlano(&m_copias);
         resultado = imagem ? store.InsereFT_IMAGENS(d) : store.InsereFT_DOCUMENTOS(d);
         if (resultado == 0) {
             indice = indexOf(store.vIndice(tipo));
@@ -337,6 +343,8 @@ int SourceImport::armazena(const platform::fb::Row& row, const Arquivo& arquivo,
 void SourceImport::fimDoRegistro(const Arquivo& arquivo) {
     if (arquivo.copiaTemporaria) {
         const StepTimer timer(m_tempos, &ImportStepTimes::resolve);
+        // The picture's backup copy is taken from this file.
+        m_copias.aguarda();
         if (fileExists(arquivo.caminho)) {
             QFile::remove(platform::localPath(arquivo.caminho));
         }

@@ -2,6 +2,7 @@
 
 #include "ResultLog.h"
 
+#include "archive/BackupCopies.h"
 #include "archive/UClasse_Arquivos.h"
 #include "platform/EventPump.h"
 #include "workstation/Interrupcao.h"
@@ -95,6 +96,9 @@ private:
     platform::EventPump m_pump;
     ImportStepTimes* m_tempos = nullptr;
     Interrupcao m_interrupcao;
+    // The store's backup copies, written while the write-back goes; every
+    // one is written before the import of a source returns.
+    BackupCopies m_copias;
 };
 
 // The statement that marks the child row as imported into archive index `indice`.

@@ -1,6 +1,7 @@
 #include "FirebirdTest.h"
 
 #include "platform/SqlConnection.h"
+#include "platform/firebird/RoundTrips.h"
 
 #include "support/TempDir.h"
 #include "support/TestServer.h"
@@ -184,4 +185,65 @@ TEST_F(FirebirdTest, ARollbackAfterTheServerEndedTheAttachmentNeverThrowsAndTheN
     }
     EXPECT_EQ(ids(connection.select(kIds)), (QList<int>{1, 2, 3}));
     connection.close();
+}
+
+// A data change that carries its values in its text is seldom run twice: the
+// server prepares and runs it in one call, and the connection keeps nothing
+// of it. A text the connection already holds prepared, one that takes
+// parameters and one that gives rows back go through a prepared statement,
+// which is kept.
+TEST_F(FirebirdTest, AOneOffDataChangeRunsInOneCallAndIsNotKept) {
+    Connection connection = createDatabase();
+    connection.execute(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER)"));
+    const qint64 attachment =
+        connection.select(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).first()[0].toInt64();
+    Connection monitor = attach();
+    auto kept = [&](const QString& sql) {
+        return monitor
+            .select(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = ? AND "
+                                   "CAST(MON$SQL_TEXT AS VARCHAR(100)) = ?"),
+                    {Value(attachment), Value(sql)})
+            .first()[0]
+            .toInt();
+    };
+    const QString preparedBefore = QStringLiteral("INSERT INTO T VALUES (5, 50)");
+    {
+        Transaction t(connection);
+        t.executeCounted(preparedBefore); // prepared and kept
+        t.rollback();
+    }
+    struct Case {
+        const char* sql;
+        Params params;
+        quint64 calls;
+        int kept;
+    };
+    const Case cases[] = {
+        {"INSERT INTO T VALUES (1, 10)", {}, 1, 0},
+        {"  update T SET N = 11 WHERE ID = 1", {}, 1, 0},
+        {"DELETE FROM T WHERE ID = 1", {}, 1, 0},
+        {"INSERT INTO T VALUES (5, 50)", {}, 1, 1},
+        {"INSERT INTO T VALUES (?, 20)", {Value(2)}, 2, 1},
+        {"UPDATE T SET N = 21 WHERE ID = 2 RETURNING N", {}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        Transaction t(connection);
+        resetRoundTrips();
+        t.execute(sql, c.params);
+        EXPECT_EQ(roundTrips(), c.calls) << c.sql;
+        t.commit();
+        EXPECT_EQ(kept(sql), c.kept) << c.sql;
+    }
+    EXPECT_EQ(ids(connection.select(kIds)), (QList<int>{2, 5}));
+    EXPECT_EQ(connection.select(QStringLiteral("SELECT N FROM T WHERE ID = 2")).first()[0].toInt(), 21);
+
+    // The server's refusal reaches the caller as from a prepared statement,
+    // and the transaction goes on.
+    Transaction t(connection);
+    EXPECT_TRUE(
+        expectFbError([&] { t.execute(QStringLiteral("INSERT INTO T VALUES (2, 0)")); }).hasCode(335544665));
+    t.execute(QStringLiteral("INSERT INTO T VALUES (3, 30)"));
+    t.commit();
+    EXPECT_EQ(ids(connection.select(kIds)), (QList<int>{2, 3, 5}));
 }

@@ -168,14 +168,15 @@ TEST_F(FirebirdTest, NothingStaysOpenOnTheServerAfterHandlesEnd) {
               2)
         << "the failed attaches left no attachment";
     // What the worker keeps on purpose: the read-only transaction of its
-    // stand-alone selects, and one prepared statement for each text that
-    // prepared (the cache's); nothing of the ended handles, the explicit
-    // statement or the text that failed to prepare.
+    // stand-alone selects, and one prepared statement for each select text
+    // that prepared (the cache's); nothing of the ended handles, the
+    // explicit statement, the text that failed to prepare or the data
+    // change run once.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ?")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ? "
                                    "AND MON$READ_ONLY = 1")),
               1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = ?")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = ?")), 2);
     worker.detach();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?")), 0);
 }

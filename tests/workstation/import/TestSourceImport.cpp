@@ -332,6 +332,52 @@ TEST_F(SourceImportTest, TheOldFolderIsTheSecondPlaceAndAMissingFileIsAnError) {
     EXPECT_EQ(log.vQtdPendente, 1);
 }
 
+// The backup copies are written while the import goes on, but each holds
+// its own attachment's content, and all of them are on the disk when the
+// import of the source returns: a large last file, and pictures taken from
+// one temporary copy that the next picture replaces.
+TEST_F(SourceImportTest, EveryBackupCopyIsWrittenWhenTheSourceIsDone) {
+    const QString backup = env.root() + QStringLiteral("backup/");
+    QDir().mkpath(backup);
+    env.main().execute(QStringLiteral("UPDATE GR_PARAMETROS SET V12_PGR = 'N', V06_PGR = ?"), {backup});
+    env.main().execute(QStringLiteral("INSERT INTO RR_CAD_RURAL (COD_EMP_RRR, COD_RRR) VALUES (1, 5)"));
+    env.main().execute(QStringLiteral("CREATE TABLE FOTOS_TESTE (N VARCHAR(20), F BLOB SUB_TYPE 0)"));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        env.main().execute(QStringLiteral("INSERT INTO FOTOS_TESTE VALUES (?, ?)"),
+                           {QString::fromLatin1(name), QByteArray(2 * 1024 * 1024, name[0])});
+    }
+    const QString fotos = QStringLiteral(
+        "SELECT '1|5' AS REGISTRO_PAI, '1|5' AS REGISTRO_FILHO, 'RR_CAD_RURAL' AS TABELA_FILHO, "
+        "'COD_EMP_RRR|COD_RRR' AS CHAVE_FILHO, 'RR_CAD_RURAL' AS TABELA_PAI, 'COD_EMP_RRR|COD_RRR' AS "
+        "CHAVE_PAI, 'RURAL' AS MODULO, 'FCadRural' AS NOME_FORM, 'Rural' AS DESCR_FORM, 'FOTO' AS "
+        "DESCRICAO_IMG, CAST(NULL AS INTEGER) AS TIPO_DOC, CAST(NULL AS VARCHAR(10)) AS OBSERVACAO, "
+        "N AS NOME_ARQ, '' AS CAMINHO_ANT, F AS IMG_DOC FROM FOTOS_TESTE");
+    import.ImportaTabela(fotos, QStringLiteral("RR_CAD_RURAL"));
+    const int grupo =
+        main(QStringLiteral("SELECT INDICE_IMG_RRR FROM RR_CAD_RURAL WHERE COD_RRR = 5")).first()[0].toInt();
+    ASSERT_GT(grupo, 0);
+    const auto guardadas = env.archive().select(
+        QStringLiteral("SELECT SEQ_IMG, NOME_ARQ_IMG FROM FT_IMAGENS WHERE INDICE_IMG = ?"), {grupo});
+    ASSERT_EQ(guardadas.size(), 3);
+    for (const auto& guardada : guardadas) {
+        const QString nome = guardada[1].toString();
+        EXPECT_TRUE(readAll(backup + QStringLiteral("IMG-%1-%2.JPG").arg(grupo).arg(guardada[0].toInt())) ==
+                    QByteArray(2 * 1024 * 1024, nome.at(0).toLatin1()))
+            << nome.toStdString();
+    }
+
+    parent(10);
+    child(10, 1, QStringLiteral("grande.pdf"));
+    const QByteArray grande(48 * 1024 * 1024, 'g');
+    file(origem, QStringLiteral("grande.pdf"), grande);
+    import.ImportaTabela(kSource, QStringLiteral("AG_CADSS"));
+    const int documentos =
+        main(QStringLiteral("SELECT INDICE_DOC_CSS FROM AG_CADSS WHERE COD_CSS = 10")).first()[0].toInt();
+    ASSERT_GT(documentos, 0);
+    EXPECT_TRUE(readAll(backup + QStringLiteral("DOC-%1-1.PDF").arg(documentos)) == grande);
+    EXPECT_TRUE(lines("==> ERRO").isEmpty()) << view.texts().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(SourceImportTest, APictureColumnIsStoredFromATemporaryCopyThatIsThenRemoved) {
     env.main().execute(QStringLiteral("INSERT INTO RR_CAD_RURAL (COD_EMP_RRR, COD_RRR) VALUES (1, 5)"));
     // The source rows come from the main database; a picture held there is
