@@ -470,6 +470,21 @@ protected:
         admin.execute(
             QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
                            "AND MON$SYSTEM_FLAG = 0"));
+        // The server ends them after the statement returns. A request that
+        // meets one half-ended can leave the server never answering it (seen
+        // with Firebird 3.0.11), which is the server's fault and not the
+        // program's; the run goes on once they are gone.
+        const QString others =
+            QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                           "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0");
+        int left = 1;
+        for (int i = 0; i < 200 && left > 0; ++i) {
+            left = s.f.count(admin, others);
+            if (left > 0) {
+                QThread::msleep(50);
+            }
+        }
+        ASSERT_EQ(left, 0);
     }
 
     static void kill() {
