@@ -166,17 +166,18 @@ void printSteps(const ImportStepTimes& s, double seconds, qint64 attachments) {
     auto each = [attachments](qint64 ns) {
         return fixed(static_cast<double>(ns) / (1e6 * static_cast<double>(attachments)), 2);
     };
-    const qint64 rest =
-        static_cast<qint64>(seconds * 1e9) - s.open - s.resolve - s.store - s.writeBack - s.log - s.pump;
+    const qint64 rest = static_cast<qint64>(seconds * 1e9) - s.open - s.resolve - s.parent - s.store -
+                        s.writeBack - s.log - s.pump;
     say(QStringLiteral("  time per attachment by step (ms): store %1, write-back %2, file resolution %3, "
-                       "logging %4, event pumping %5, source query %6, the rest %7")
+                       "parent look-up %8, logging %4, event pumping %5, source query %6, the rest %7")
             .arg(each(s.store), each(s.writeBack), each(s.resolve), each(s.log), each(s.pump), each(s.open),
-                 each(rest)));
+                 each(rest), each(s.parent)));
 }
 
 void addSteps(ImportStepTimes& sum, const ImportStepTimes& s) {
     sum.open += s.open;
     sum.resolve += s.resolve;
+    sum.parent += s.parent;
     sum.store += s.store;
     sum.writeBack += s.writeBack;
     sum.log += s.log;
