@@ -17,7 +17,9 @@ namespace platform {
 // changes at once, as always; a change that comes less than an interval
 // after they were last painted holds their painting until the interval
 // ends, and they are then painted together. At this pace the eye cannot
-// tell, and a run no longer paints after every row.
+// tell, and a run no longer paints after every row. For widgets inside a
+// window: a window whose own updates are held is not painted again when
+// they are released.
 class HeldRepaints : public QObject {
 public:
     HeldRepaints(std::initializer_list<QWidget*> widgets, std::chrono::milliseconds interval);
