@@ -6,7 +6,6 @@
 #include "database/UDMArquivos.h"
 #include "fixtures/KvrIni.h"
 #include "fixtures/MainDatabase.h"
-#include "platform/FileSync.h"
 #include "platform/ProgramFolder.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/Statement.h"
@@ -30,13 +29,6 @@ namespace {
 constexpr int kPerRecord = 4; // attachments of one record
 constexpr int kPoolSize = 16; // distinct contents of each kind
 constexpr qint64 kKiB = 1024;
-
-QString mainDatabaseFile(const Installation& inst) {
-    return inst.root + QStringLiteral("QMT_DADOS/KVRDADOS.FDB");
-}
-QString builtMainDatabaseFile(const Installation& inst) {
-    return inst.root + QStringLiteral("QMT_DADOS/KVRDADOS.built");
-}
 
 void writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
@@ -289,10 +281,6 @@ Installation buildInstallation(const QString& folder, int port, const FixtureReq
     platform::setProgramFolder(inst.root);
     fixtures::createMainDatabase(inst.mainDatabase(), QStringLiteral("OPRKVR"), QStringLiteral("wobnul"));
     fillMain(inst, request, inst.mix);
-    // Every commit of the fill is on the disk: the file is the database as built.
-    if (!QFile::copy(mainDatabaseFile(inst), builtMainDatabaseFile(inst))) {
-        throw std::runtime_error("the main database could not be kept as built");
-    }
     makeArchive(inst);
     fillArchive(inst, request);
     return inst;
@@ -324,29 +312,21 @@ void pointAt(Installation& inst, int port) {
 }
 
 void resetMainDatabase(const Installation& inst) {
-    // A copy of the database as built rather than statements undoing the
-    // import: those would leave record versions behind, round after round,
-    // that only the import (which reads and updates the parent records)
-    // would pay for.
-    const QString file = mainDatabaseFile(inst);
-    if (QFileInfo::exists(file) && !QFile::remove(file)) {
-        throw std::runtime_error("the main database could not be removed");
+    auto main = platform::fb::Connection::attach(inst.mainDatabase(), QStringLiteral("OPRKVR"),
+                                                 QStringLiteral("wobnul"));
+    platform::fb::Transaction t(main);
+    for (const char* child : {"AG_ANEXOS_SS", "LI_ANEXOS", "RR_ANEXOS", "RR_CAD_FOTOS"}) {
+        t.execute(QStringLiteral("UPDATE %1 SET COD_IMP_ARQ = NULL").arg(QString::fromLatin1(child)));
     }
-    if (!QFile::copy(builtMainDatabaseFile(inst), file)) {
-        throw std::runtime_error("the main database could not be copied back");
+    for (const char* parent : {"AG_CADSS", "LI_MOBIL", "RR_CAD_RURAL"}) {
+        const QString p = QString::fromLatin1(parent);
+        const QString suffix = p == QStringLiteral("AG_CADSS")   ? QStringLiteral("CSS")
+                               : p == QStringLiteral("LI_MOBIL") ? QStringLiteral("MBL")
+                                                                 : QStringLiteral("RRR");
+        t.execute(QStringLiteral("UPDATE %1 SET INDICE_IMG_%2 = NULL, INDICE_DOC_%2 = NULL").arg(p, suffix));
     }
-    // On the disk before the timed run, so that its write-back does not
-    // share the disk with the run's commits.
-    QFile copy(file);
-    if (!copy.open(QIODevice::ReadWrite) || !platform::syncToDisk(copy)) {
-        throw std::runtime_error("the main database copy could not be flushed");
-    }
-    // The backup copies of the previous run: a run writes new files, not
-    // over old ones.
-    const QString backup = inst.root + QStringLiteral("backup");
-    if (!QDir(backup).removeRecursively() || !QDir().mkpath(backup)) {
-        throw std::runtime_error("the backup folder could not be emptied");
-    }
+    t.commit();
+    main.detach();
 }
 
 QString createEmptyArchive(const Installation& inst, const QString& fileName) {

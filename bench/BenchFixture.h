@@ -66,9 +66,8 @@ void makeArchive(const Installation& installation);
 // port of this machine (a relay in front of the server, or the server).
 void pointAt(Installation& installation, int port);
 
-// The main database as it was built (every attachment row of the three
-// sources to import, the records without archive indices) and the backup
-// folder empty, so that every run starts from the same state.
+// Undoes an import on the main database: every attachment row of the three
+// sources to import again, the records without archive indices.
 void resetMainDatabase(const Installation& installation);
 
 // A fresh, empty archive database with the given file name beside the
