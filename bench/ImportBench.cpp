@@ -229,6 +229,7 @@ const QStringList kSources = {QStringLiteral("AG_CADSS"), QStringLiteral("LI_MOB
 double timeMinimalLoader(const bench::Installation& inst, const QString& archiveName) {
     bench::resetMainDatabase(inst);
     const QString archive = bench::createEmptyArchive(inst, archiveName);
+    bench::settleDisk(inst);
     QElapsedTimer timer;
     timer.start();
     const bench::MinimalLoad load =
@@ -246,6 +247,7 @@ double timeMinimalLoader(const bench::Installation& inst, const QString& archive
 std::optional<WindowRun> timeImport(const bench::Installation& inst, bench::WireRelay* relay = nullptr) {
     bench::resetMainDatabase(inst);
     bench::makeArchive(inst);
+    bench::settleDisk(inst);
     return importEverything(inst, relay);
 }
 
