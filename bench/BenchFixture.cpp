@@ -6,6 +6,7 @@
 #include "database/UDMArquivos.h"
 #include "fixtures/KvrIni.h"
 #include "fixtures/MainDatabase.h"
+#include "platform/FileSync.h"
 #include "platform/ProgramFolder.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/Statement.h"
@@ -13,6 +14,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -327,6 +329,22 @@ void resetMainDatabase(const Installation& inst) {
     }
     t.commit();
     main.detach();
+    // A run writes its backup copies as new files, not over those of an
+    // earlier run.
+    const QString backup = inst.root + QStringLiteral("backup");
+    if (!QDir(backup).removeRecursively() || !QDir().mkpath(backup)) {
+        throw std::runtime_error("the backup folder could not be emptied");
+    }
+}
+
+void settleDisk(const Installation& inst) {
+    QDirIterator files(inst.root, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadWrite)) {
+            platform::syncToDisk(file);
+        }
+    }
 }
 
 QString createEmptyArchive(const Installation& inst, const QString& fileName) {

@@ -67,8 +67,15 @@ void makeArchive(const Installation& installation);
 void pointAt(Installation& installation, int port);
 
 // Undoes an import on the main database: every attachment row of the three
-// sources to import again, the records without archive indices.
+// sources to import again, the records without archive indices, and the
+// backup folder empty.
 void resetMainDatabase(const Installation& installation);
+
+// Every file of the installation written to the disk: a timed run must not
+// share the disk with the write-back of what was written before it (the
+// fixture's files, the archives and backup copies of earlier rounds), or
+// each round is slower than the one before.
+void settleDisk(const Installation& installation);
 
 // A fresh, empty archive database with the given file name beside the
 // archive; its database string.

@@ -166,17 +166,18 @@ void printSteps(const ImportStepTimes& s, double seconds, qint64 attachments) {
     auto each = [attachments](qint64 ns) {
         return fixed(static_cast<double>(ns) / (1e6 * static_cast<double>(attachments)), 2);
     };
-    const qint64 rest =
-        static_cast<qint64>(seconds * 1e9) - s.open - s.resolve - s.store - s.writeBack - s.log - s.pump;
+    const qint64 rest = static_cast<qint64>(seconds * 1e9) - s.open - s.resolve - s.parent - s.store -
+                        s.writeBack - s.log - s.pump;
     say(QStringLiteral("  time per attachment by step (ms): store %1, write-back %2, file resolution %3, "
-                       "logging %4, event pumping %5, source query %6, the rest %7")
+                       "parent look-up %8, logging %4, event pumping %5, source query %6, the rest %7")
             .arg(each(s.store), each(s.writeBack), each(s.resolve), each(s.log), each(s.pump), each(s.open),
-                 each(rest)));
+                 each(rest), each(s.parent)));
 }
 
 void addSteps(ImportStepTimes& sum, const ImportStepTimes& s) {
     sum.open += s.open;
     sum.resolve += s.resolve;
+    sum.parent += s.parent;
     sum.store += s.store;
     sum.writeBack += s.writeBack;
     sum.log += s.log;
@@ -228,6 +229,7 @@ const QStringList kSources = {QStringLiteral("AG_CADSS"), QStringLiteral("LI_MOB
 double timeMinimalLoader(const bench::Installation& inst, const QString& archiveName) {
     bench::resetMainDatabase(inst);
     const QString archive = bench::createEmptyArchive(inst, archiveName);
+    bench::settleDisk(inst);
     QElapsedTimer timer;
     timer.start();
     const bench::MinimalLoad load =
@@ -245,6 +247,7 @@ double timeMinimalLoader(const bench::Installation& inst, const QString& archive
 std::optional<WindowRun> timeImport(const bench::Installation& inst, bench::WireRelay* relay = nullptr) {
     bench::resetMainDatabase(inst);
     bench::makeArchive(inst);
+    bench::settleDisk(inst);
     return importEverything(inst, relay);
 }
 

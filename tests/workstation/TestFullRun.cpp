@@ -222,6 +222,8 @@ TEST_F(FullRun, AltIStartsTheImportWheneverImportarIsEnabled) {
         EXPECT_TRUE(text.startsWith(QStringLiteral("Data de Inicio: "))) << focus->objectName().toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Importação Finalizada sem Erros!")));
         EXPECT_TRUE(importar->isEnabled());
+        // The log's painting is not held past the end of the run.
+        EXPECT_TRUE(memo->updatesEnabled());
     }
     EXPECT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(QLatin1Char('|')).toStdString();
 

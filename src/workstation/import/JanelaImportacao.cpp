@@ -15,6 +15,9 @@
 
 namespace {
 
+// Far more often than the eye follows a scrolling log.
+constexpr std::chrono::milliseconds kPaintInterval(80);
+
 template <typename W>
 W* controle(QWidget& janela, const char* nome) {
     W* widget = janela.findChild<W*>(QLatin1String(nome));
@@ -36,7 +39,8 @@ JanelaImportacao::JanelaImportacao(QWidget& janela)
       ProgressARQ(controle<ProgressoPartes>(janela, "ProgressARQ")),
       btnErros(controle<QPushButton>(janela, "btnErros")),
       BtnConfirma(controle<QPushButton>(janela, "BtnConfirma")),
-      MemoReg(controle<QTextEdit>(janela, "MemoReg")) {
+      MemoReg(controle<QTextEdit>(janela, "MemoReg")),
+      m_repaints({MemoReg, ProgressoTotal, ProgressARQ}, kPaintInterval) {
     // Nobody edits the result log: an undo history would only keep every
     // appended line a second time and cost each append its record.
     MemoReg->document()->setUndoRedoEnabled(false);
@@ -62,16 +66,20 @@ void JanelaImportacao::adicionaHistorico(const QString& sql) {
 void JanelaImportacao::progressoRegistros(int total, int feitos) {
     ProgressoTotal->setTotalParts(total);
     ProgressoTotal->setPartsComplete(feitos);
+    m_repaints.changed();
 }
 
 void JanelaImportacao::progressoTabelas(int feitas) {
     ProgressARQ->setPartsComplete(feitas);
+    m_repaints.changed();
 }
 
 void JanelaImportacao::mostraCorrigirErros(bool visivel) {
     btnErros->setVisible(visivel);
 }
 void JanelaImportacao::habilitaImportar(bool habilitado) {
+    // The run has ended (or not yet begun): everything is shown as it stands.
+    m_repaints.release();
     BtnConfirma->setEnabled(habilitado);
 }
 void JanelaImportacao::limpaHistorico() {
@@ -106,9 +114,11 @@ void JanelaImportacao::appendLine(const QString& text, const QColor& color, bool
     }
     cursor.insertText(text, format);
     cursor.endEditBlock();
+    m_repaints.changed();
 }
 
 void JanelaImportacao::scrollToEnd() {
     QScrollBar* bar = MemoReg->verticalScrollBar();
     bar->setValue(bar->maximum());
+    m_repaints.changed();
 }

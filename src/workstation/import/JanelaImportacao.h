@@ -3,6 +3,8 @@
 #include "ImportRun.h"
 #include "ResultLog.h"
 
+#include "platform/widgets/HeldRepaints.h"
+
 class ProgressoPartes;
 class QComboBox;
 class QLineEdit;
@@ -48,4 +50,7 @@ private:
     QPushButton* btnErros;
     QPushButton* BtnConfirma;
     QTextEdit* MemoReg;
+    // The log and the bars change after every row; painting them that
+    // often would cost the run more than its own work on the rows.
+    platform::HeldRepaints m_repaints;
 };

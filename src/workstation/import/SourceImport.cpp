@@ -161,7 +161,7 @@ void SourceImport::ImportaTabela(const QString& SQL, const QString& Titulo) {
 }
 
 void SourceImport::gruposDoPai(const platform::fb::Row& row, int& indiceImg, int& indiceDoc) {
-    const StepTimer timer(m_tempos, &ImportStepTimes::resolve);
+    const StepTimer timer(m_tempos, &ImportStepTimes::parent);
     indiceImg = 0;
     indiceDoc = 0;
     // A record imported in an earlier run holds the indices of its groups.

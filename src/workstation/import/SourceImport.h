@@ -21,6 +21,7 @@ struct OperatorContext;
 struct ImportStepTimes {
     qint64 open = 0;      // the source query, fetched whole
     qint64 resolve = 0;   // finding the file: names, the picture's temporary copy, existence checks
+    qint64 parent = 0;    // a new parent's groups: the select of its indices and their look-ups
     qint64 store = 0;     // the archive store (TArquivos)
     qint64 writeBack = 0; // the write-back statements
     qint64 log = 0;       // result-log lines and error-log rows
