@@ -306,6 +306,7 @@ std::optional<SizeResult> timeSize(const bench::Installation& inst, int rounds) 
     for (int round = 0; round < rounds; ++round) {
         double importSeconds = 0;
         double minimalSeconds = 0;
+        ImportStepTimes steps;
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == (round % 2 == 0)) {
                 const std::optional<WindowRun> run = timeImport(inst);
@@ -313,6 +314,7 @@ std::optional<SizeResult> timeSize(const bench::Installation& inst, int rounds) 
                     return std::nullopt;
                 }
                 importSeconds = run->seconds;
+                steps = run->steps;
                 addSteps(r.steps, run->steps);
             } else {
                 minimalSeconds = timeMinimalLoader(inst, QStringLiteral("KVRARQUIVOS_MIN%1.FDB").arg(round));
@@ -324,10 +326,16 @@ std::optional<SizeResult> timeSize(const bench::Installation& inst, int rounds) 
         r.importSeconds += importSeconds;
         r.minimalSeconds += minimalSeconds;
         ++r.rounds;
-        say(QStringLiteral("  round %1: import %2 ms each, minimal loader %3 ms each, ratio %4 (load %5)")
+        // The steps of each round, so that a round slower than the others
+        // shows where it lost its time.
+        say(QStringLiteral(
+                "  round %1: import %2 ms each (store %6, write-back %7), minimal loader %3 ms each, "
+                "ratio %4 (load %5)")
                 .arg(round + 1)
                 .arg(fixed(1000.0 * importSeconds / r.n, 2), fixed(1000.0 * minimalSeconds / r.n, 2),
-                     fixed(minimalSeconds / importSeconds, 2), bench::loadAverage()));
+                     fixed(minimalSeconds / importSeconds, 2), bench::loadAverage(),
+                     fixed(static_cast<double>(steps.store) / (1e6 * r.n), 2),
+                     fixed(static_cast<double>(steps.writeBack) / (1e6 * r.n), 2)));
     }
     r.load = bench::loadAverage();
     say(QStringLiteral("  import run %1 attachments/s (%2 ms each), minimal loader %3 attachments/s (%4 ms "
