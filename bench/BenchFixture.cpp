@@ -328,6 +328,17 @@ void resetMainDatabase(const Installation& inst) {
         t.execute(QStringLiteral("UPDATE %1 SET INDICE_IMG_%2 = NULL, INDICE_DOC_%2 = NULL").arg(p, suffix));
     }
     t.commit();
+    // The reset leaves the old version of every row it changed, and so did
+    // the run before it; read whole now, with no older transaction left to
+    // need them, every table lets them go here and not in the next timed
+    // run, so that every run starts from the same tables whatever ran
+    // before it.
+    platform::fb::Transaction reading(main, platform::fb::Transaction::Access::ReadOnly);
+    for (const char* table :
+         {"AG_ANEXOS_SS", "LI_ANEXOS", "RR_ANEXOS", "RR_CAD_FOTOS", "AG_CADSS", "LI_MOBIL", "RR_CAD_RURAL"}) {
+        reading.select(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)));
+    }
+    reading.commit();
     main.detach();
     // A run writes its backup copies as new files, not over those of an
     // earlier run.

@@ -166,12 +166,16 @@ void printSteps(const ImportStepTimes& s, double seconds, qint64 attachments) {
     auto each = [attachments](qint64 ns) {
         return fixed(static_cast<double>(ns) / (1e6 * static_cast<double>(attachments)), 2);
     };
-    const qint64 rest = static_cast<qint64>(seconds * 1e9) - s.open - s.resolve - s.parent - s.store -
-                        s.writeBack - s.log - s.pump;
-    say(QStringLiteral("  time per attachment by step (ms): store %1, write-back %2, file resolution %3, "
-                       "parent look-up %8, logging %4, event pumping %5, source query %6, the rest %7")
+    // The write-back runs beside the window's steps; the window's wait for
+    // it falls inside the store or the parent look-up.
+    const qint64 rest =
+        static_cast<qint64>(seconds * 1e9) - s.open - s.resolve - s.parent - s.store - s.log - s.pump;
+    say(QStringLiteral(
+            "  time per attachment by step (ms): store %1 (of which waiting for the write-back %9), "
+            "file resolution %3, parent look-up %8, logging %4, event pumping %5, source query %6, "
+            "the rest %7; beside them on its own thread, write-back %2")
             .arg(each(s.store), each(s.writeBack), each(s.resolve), each(s.log), each(s.pump), each(s.open),
-                 each(rest), each(s.parent)));
+                 each(rest), each(s.parent), each(s.writeBackWait)));
 }
 
 void addSteps(ImportStepTimes& sum, const ImportStepTimes& s) {
@@ -180,6 +184,7 @@ void addSteps(ImportStepTimes& sum, const ImportStepTimes& s) {
     sum.parent += s.parent;
     sum.store += s.store;
     sum.writeBack += s.writeBack;
+    sum.writeBackWait += s.writeBackWait;
     sum.log += s.log;
     sum.pump += s.pump;
     sum.rows += s.rows;
@@ -329,13 +334,15 @@ std::optional<SizeResult> timeSize(const bench::Installation& inst, int rounds) 
         // The steps of each round, so that a round slower than the others
         // shows where it lost its time.
         say(QStringLiteral(
-                "  round %1: import %2 ms each (store %6, write-back %7), minimal loader %3 ms each, "
+                "  round %1: import %2 ms each (store %6, write-back on its own thread %7, waited for %8), "
+                "minimal loader %3 ms each, "
                 "ratio %4 (load %5)")
                 .arg(round + 1)
                 .arg(fixed(1000.0 * importSeconds / r.n, 2), fixed(1000.0 * minimalSeconds / r.n, 2),
                      fixed(minimalSeconds / importSeconds, 2), bench::loadAverage(),
                      fixed(static_cast<double>(steps.store) / (1e6 * r.n), 2),
-                     fixed(static_cast<double>(steps.writeBack) / (1e6 * r.n), 2)));
+                     fixed(static_cast<double>(steps.writeBack) / (1e6 * r.n), 2),
+                     fixed(static_cast<double>(steps.writeBackWait) / (1e6 * r.n), 2)));
     }
     r.load = bench::loadAverage();
     say(QStringLiteral("  import run %1 attachments/s (%2 ms each), minimal loader %3 attachments/s (%4 ms "

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "platform/SerialThread.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <utility>
+#include <QString>
 
 // File copies made on a thread of their own, one at a time and in the
 // order asked. The import hands the store's backup copies here, so that the
@@ -16,26 +12,14 @@
 // destination again; the destructor waits for every copy asked.
 class BackupCopies {
 public:
-    BackupCopies() = default;
-    ~BackupCopies();
-    BackupCopies(const BackupCopies&) = delete;
-    BackupCopies& operator=(const BackupCopies&) = delete;
-
     // Copies the file `origem` to `destino`, replacing it, without deleting
     // the source (CopiaArquivo), after the copies asked before.
     void copia(const QString& origem, const QString& destino);
     // Returns when every copy asked so far is written.
-    void aguarda();
+    void aguarda() { m_thread.wait(); }
 
 private:
-    void trabalha();
-
-    std::mutex m_mutex;
-    std::condition_variable m_mudou;
-    std::deque<std::pair<QString, QString>> m_fila;
-    bool m_copiando = false;
-    bool m_encerrando = false;
-    std::thread m_thread; // started at the first copy
+    platform::SerialThread m_thread;
 };
 
 // Waits for the copies when its scope ends, however it ends.

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <array>
 #include <optional>
@@ -93,6 +94,8 @@ QVariant asText(const QVariant& value) {
 } // namespace
 
 void TArquivos::showError(const QString& message) {
+    // The box comes after the result-log lines of what went before it.
+    m_dm.Conexao.passGate();
     m_dm.msg.inform(DialogKind::MessageComponent, QStringLiteral("Erro"), message, DialogIcon::Error);
 }
 
@@ -172,7 +175,9 @@ int TArquivos::Insere(Tipo tipo, const DadosAnexo& d, const QByteArray* STREAM_A
     const QString extensao = text(d.EXTENSAO);
     QString pathSave = text(d.PATH_SAVE);
     bool committed = false;
+    bool antecipou = false; // the transaction was started here for the content written ahead
     int result = 0;
+    const auto semConteudoAntecipado = qScopeGuard([this] { m_dmArq.descartaConteudoAntecipado(); });
     try {
         // Numbering: a new group is written with index 0 and numbered by
         // the table's trigger; an existing group continues its sequence.
@@ -186,18 +191,22 @@ int TArquivos::Insere(Tipo tipo, const DadosAnexo& d, const QByteArray* STREAM_A
                         : PegaProximaSequenciaDOC(static_cast<int>(indice));
         }
 
+        // A fresh buffer: whatever an earlier insert left is discarded.
+        if (image) {
+            m_dmArq.abreFT_IMAGENS();
+        } else {
+            m_dmArq.abreFT_DOCUMENTO();
+        }
+        antecipou = antecipaConteudo(pathSave);
+
         // The company's compression switch, read afresh for every insert.
         const auto switchRows = m_dm.Conexao.select(
             QStringLiteral("SELECT COALESCE(COMPACTA_IMG_EMP, 'N') as COMPACTA_IMG_EMP FROM GR_CAD_EMPRESA"));
         const bool compress =
             !switchRows.isEmpty() &&
             switchRows.first()[QStringLiteral("COMPACTA_IMG_EMP")].toString() == QStringLiteral("S");
-
-        // A fresh buffer: whatever an earlier insert left is discarded.
-        if (image) {
-            m_dmArq.abreFT_IMAGENS();
-        } else {
-            m_dmArq.abreFT_DOCUMENTO();
+        if (m_compactava) {
+            *m_compactava = compress;
         }
 
         // The row, column by column.
@@ -283,6 +292,9 @@ int TArquivos::Insere(Tipo tipo, const DadosAnexo& d, const QByteArray* STREAM_A
                              QLatin1Char('.') + MaiusculasAscii(extensao);
         GravaCopiaBackup(nome, pathSave, STREAM_ANEXO);
     } catch (const std::exception& e) {
+        if (antecipou && !committed) {
+            m_dmArq.ConARQ.rollback();
+        }
         if (image) {
             showError(QStringLiteral("Erro ao gravar a imagem no Banco de Anexos."));
         } else {
@@ -292,6 +304,31 @@ int TArquivos::Insere(Tipo tipo, const DadosAnexo& d, const QByteArray* STREAM_A
         return committed ? result : 0;
     }
     return result;
+}
+
+bool TArquivos::antecipaConteudo(const QString& caminho) {
+    if (m_compactava == nullptr || m_compactava->value_or(false) || caminho.isEmpty()) {
+        return false;
+    }
+    // Started here as the insert's commit would start it; the statements
+    // before (the sequence, the buffer's query) ran outside it as always.
+    bool iniciou = false;
+    try {
+        if (!m_dmArq.ConARQ.inTransaction()) {
+            m_dmArq.ConARQ.startTransaction();
+            iniciou = true;
+        }
+        if (m_dmArq.antecipaConteudo(caminho)) {
+            return iniciou;
+        }
+    } catch (const std::exception&) {
+        // The insert goes on as without the content written ahead, and
+        // meets the same fault where it always did.
+    }
+    if (iniciou) {
+        m_dmArq.ConARQ.rollback();
+    }
+    return false;
 }
 
 QVariant TArquivos::pegaIndiceAtual(const QString& sql, QVariant& into) {

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class BackupCopies;
 class QObject;
@@ -121,6 +122,16 @@ public:
     // Without (nullptr, the default) each copy is written before the insert
     // returns.
     void copiasEmSegundoPlano(BackupCopies* copias) { m_copias = copias; }
+    // The import's option: an insert from a file sends the file to the
+    // archive before it reads the company's compression switch, so that the
+    // transfer goes while the product's database still serves the statements
+    // before (the write-back of the previous attachment). Taken when the
+    // switch was off at the insert before (`*compactava`, kept by the caller
+    // and set here by every insert; empty before the first). When the switch
+    // turns out on, the blob written ahead is left to the server to drop and
+    // the compressed file is sent as always. The statements each database
+    // sees and their order do not change.
+    void conteudoAntecipado(std::optional<bool>* compactava) { m_compactava = compactava; }
 
     QVariant vIndice_IMG;
     QVariant vIndice_DOC;
@@ -132,6 +143,9 @@ private:
     QVariant pegaIndiceAtual(const QString& sql, QVariant& into);
     void GravaCopiaBackup(const QString& NomeArquivo, const QString& CaminhoOrigem, const QByteArray* Stream);
     void showError(const QString& message);
+    // Writes the content of an insert ahead (see conteudoAntecipado); true
+    // when it started the archive's transaction for it.
+    bool antecipaConteudo(const QString& caminho);
     bool exclui(const QString& tabela, const QString& sufixo, const QVariant& indice, const QVariant& seq,
                 const QVariant& excluido);
     bool atualizaTJ(const std::function<QString()>& comando);
@@ -141,4 +155,5 @@ private:
     const OperatorContext& m_contexto;
     TelaCadImagemDocs* m_tela;
     BackupCopies* m_copias = nullptr;
+    std::optional<bool>* m_compactava = nullptr;
 };

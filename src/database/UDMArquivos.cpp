@@ -266,8 +266,10 @@ int TDMArq::applyChain(platform::data::ChangeBuffer& buffer) {
         [&](const QString& sql, const std::vector<platform::data::StatementParam>& params) {
             platform::fb::Params values;
             for (const auto& p : params) {
-                values.append(toParam(p, transaction));
+                values.append(conteudoAntecipado(p) ? platform::fb::Value(m_conteudoAntecipado->blob)
+                                                    : toParam(p, transaction));
             }
+            m_conteudoAntecipado.reset();
             transaction.execute(sql, values);
         });
     if (ownTransaction) {
@@ -278,6 +280,32 @@ int TDMArq::applyChain(platform::data::ChangeBuffer& buffer) {
         }
     }
     return errors;
+}
+
+bool TDMArq::conteudoAntecipado(const platform::data::StatementParam& param) const {
+    if (!m_conteudoAntecipado || param.kind != FieldKind::Blob ||
+        param.value.userType() != qMetaTypeId<platform::data::BlobFile>()) {
+        return false;
+    }
+    return param.value.value<platform::data::BlobFile>().path == m_conteudoAntecipado->caminho;
+}
+
+bool TDMArq::antecipaConteudo(const QString& caminho) {
+    m_conteudoAntecipado.reset();
+    platform::fb::Transaction* transaction = ConARQ.activeTransaction();
+    if (transaction == nullptr) {
+        return false;
+    }
+    QFile file(platform::localPath(caminho));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    try {
+        m_conteudoAntecipado = ConteudoAntecipado{caminho, platform::fb::writeBlob(*transaction, file)};
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 int TDMArq::aplicaFT_IMAGENS() {

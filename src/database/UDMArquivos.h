@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class Tdm;
 struct OperatorContext;
 
@@ -70,6 +72,15 @@ public:
     // ConARQ; answers the number of rows the database refused.
     int aplicaFT_IMAGENS();
     int aplicaFT_DOCUMENTO();
+    // Writes the file at `caminho` as a blob in the transaction active on
+    // ConARQ, ahead of the row that will hold it: the next apply whose
+    // content is that same file takes this blob instead of writing the file
+    // again. False, with nothing kept, when the file cannot be read or the
+    // blob cannot be written; the apply then writes the file itself.
+    bool antecipaConteudo(const QString& caminho);
+    // Forgets a blob written ahead and not taken; the server drops it when
+    // its transaction ends.
+    void descartaConteudoAntecipado() noexcept { m_conteudoAntecipado.reset(); }
 
     // Schema.
     bool CreateDataBase();
@@ -97,6 +108,8 @@ private:
     void dspFT_IMAGENSUpdateError(const QString& mensagem);
     void openChain(platform::data::ChangeBuffer& buffer, const QString& dataset, const QString& commandText);
     int applyChain(platform::data::ChangeBuffer& buffer);
+    // Whether `param` is the file whose blob was written ahead.
+    bool conteudoAntecipado(const platform::data::StatementParam& param) const;
     bool DomainExist(const QString& nome);
     bool IndexExist(const QString& nome);
     bool FieldExist(const QString& tabela, const QString& campo);
@@ -105,6 +118,11 @@ private:
 
     Tdm* m_dm = nullptr;
     const OperatorContext* m_contexto = nullptr;
+    struct ConteudoAntecipado {
+        QString caminho;
+        platform::fb::BlobId blob;
+    };
+    std::optional<ConteudoAntecipado> m_conteudoAntecipado;
 };
 
 // The one instance, created first at start-up and installed by the main

@@ -25,15 +25,18 @@ bool connectionLost(const fb::FbError& error) {
 } // namespace
 
 void SqlConnection::setParam(const QString& name, const QString& value) {
+    passGate();
     m_params[name.toUpper()] = {name, value};
 }
 
 QString SqlConnection::param(const QString& name) const {
+    passGate();
     const auto it = m_params.find(name.toUpper());
     return it == m_params.end() ? QString() : it->second.second;
 }
 
 void SqlConnection::open() {
+    passGate();
     if (connected()) {
         return;
     }
@@ -46,6 +49,12 @@ void SqlConnection::open() {
 }
 
 void SqlConnection::close() noexcept {
+    try {
+        passGate();
+    } catch (...) {
+        // What the other thread's work met is its own to report; the
+        // connection goes away in any case.
+    }
     try {
         if (m_transaction && m_transaction->isActive()) {
             m_transaction->rollback();
@@ -70,11 +79,13 @@ void SqlConnection::ensureConnected() {
 }
 
 fb::Connection& SqlConnection::connection() {
+    passGate();
     ensureConnected();
     return m_connection;
 }
 
 bool SqlConnection::inTransaction() const {
+    passGate();
     return m_transaction && m_transaction->isActive();
 }
 
@@ -95,14 +106,17 @@ auto SqlConnection::startReconnecting(Start&& start) -> decltype(start()) {
 }
 
 void SqlConnection::startTransaction() {
+    passGate();
     startReconnecting([this] { m_transaction.emplace(m_connection); });
 }
 
 fb::Transaction SqlConnection::newTransaction(fb::Transaction::Access access) {
+    passGate();
     return startReconnecting([this, access] { return fb::Transaction(m_connection, access); });
 }
 
 void SqlConnection::commit() {
+    passGate();
     if (inTransaction()) {
         m_transaction->commit();
     }
@@ -110,6 +124,11 @@ void SqlConnection::commit() {
 }
 
 void SqlConnection::rollback() noexcept {
+    try {
+        passGate();
+    } catch (...) {
+        // As in close().
+    }
     try {
         if (inTransaction()) {
             m_transaction->rollback();
@@ -143,6 +162,7 @@ auto SqlConnection::withReconnect(Run&& run) -> decltype(run()) {
 }
 
 void SqlConnection::execute(const QString& sql, const fb::Params& params) {
+    passGate();
     if (m_executeObserver) {
         m_executeObserver(sql);
     }
@@ -156,6 +176,7 @@ void SqlConnection::execute(const QString& sql, const fb::Params& params) {
 }
 
 fb::RowSet SqlConnection::select(const QString& sql, const fb::Params& params) {
+    passGate();
     return withReconnect([&] {
         return inTransaction() ? m_transaction->select(sql, params) : m_connection.select(sql, params);
     });

@@ -25,6 +25,21 @@ public:
     SqlConnection& operator=(const SqlConnection&) = delete;
 
     void setBeforeConnect(BeforeConnect handler) { m_beforeConnect = std::move(handler); }
+    // Called first by every member below that touches the attachment or its
+    // parameters. A caller that hands statements of this connection to a
+    // thread of its own sets a gate that waits for them, so that the
+    // statements reach the server in the order the program gives them; the
+    // gate returns at once when the calling thread is that other thread. Set
+    // and cleared only while no such thread uses the connection. The gate
+    // may throw what the work it waited for threw.
+    void setGate(std::function<void()> gate) { m_gate = std::move(gate); }
+    // Waits as a statement would, for a caller about to show the operator
+    // something that must come after that work.
+    void passGate() const {
+        if (m_gate) {
+            m_gate();
+        }
+    }
     // Sees the text of every statement given to execute(), before it runs:
     // how tests and benchmarks count what a routine sends to the server.
     void setExecuteObserver(std::function<void(const QString&)> observer) {
@@ -40,7 +55,10 @@ public:
     void setVendorLib(const QString& path) { m_vendorLib = path; }
     const QString& vendorLib() const { return m_vendorLib; }
 
-    bool connected() const { return m_connection.isConnected(); }
+    bool connected() const {
+        passGate();
+        return m_connection.isConnected();
+    }
     // Runs the before-connect handler, then attaches. Throws what either throws.
     void open();
     // Rolls back an open transaction and detaches; never throws.
@@ -68,7 +86,10 @@ public:
 
     // The active transaction (started here or by a caller), or a new one
     // that the caller owns when none is active.
-    fb::Transaction* activeTransaction() { return m_transaction ? &*m_transaction : nullptr; }
+    fb::Transaction* activeTransaction() {
+        passGate();
+        return m_transaction ? &*m_transaction : nullptr;
+    }
     fb::Connection& connection();
 
 private:
@@ -79,6 +100,7 @@ private:
     auto startReconnecting(Start&& start) -> decltype(start());
 
     BeforeConnect m_beforeConnect;
+    std::function<void()> m_gate;
     std::function<void(const QString&)> m_executeObserver;
     std::map<QString, std::pair<QString, QString>> m_params; // upper-cased name -> (name, value)
     QString m_vendorLib;

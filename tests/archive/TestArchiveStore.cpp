@@ -9,6 +9,8 @@
 
 #include <zlib.h>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using archivetest::readBytes;
@@ -413,6 +415,76 @@ TEST_F(ArchiveStore, DocumentsAreStoredAsAZlibStreamWhenTheSwitchIsOn) {
     EXPECT_EQ(readBytes(backup + QStringLiteral("DOC-12-3.PDF")), stored);
     EXPECT_EQ(readBytes(userZip), QByteArray("o zip do usuário"));
     EXPECT_EQ(readBytes(source), pdf);
+}
+
+// The import sends a document's file before it reads the switch, guessing
+// from the insert before; a wrong guess must still store what the switch
+// asks for, and the guess follows what was read.
+TEST_F(ArchiveStore, AContentSentAheadGivesWayToTheSwitch) {
+    const QByteArray pdf = QByteArray("%PDF-1.4\n") + QByteArray(300 * 1024, 'a');
+    const QString source = file(QStringLiteral("OFICIO.PDF"), pdf);
+    struct Case {
+        std::optional<bool> guess;
+        QString value;
+        bool compressed;
+    };
+    const Case cases[] = {
+        {std::nullopt, QStringLiteral("N"), false}, {false, QStringLiteral("S"), true},
+        {true, QStringLiteral("N"), false},         {false, QStringLiteral("N"), false},
+        {std::nullopt, QStringLiteral("S"), true},
+    };
+    for (const auto& c : cases) {
+        env.archive().execute(QStringLiteral("DELETE FROM FT_DOCUMENTOS"));
+        setSwitch(c.value);
+        std::optional<bool> guess = c.guess;
+        TArquivos store = arquivos();
+        store.conteudoAntecipado(&guess);
+        ASSERT_EQ(store.InsereFT_DOCUMENTOS(document(source)), 0);
+        const auto rows =
+            env.archive().select(QStringLiteral("SELECT DOCUMENTO_DOC, COMPACTA_DOC FROM FT_DOCUMENTOS"));
+        ASSERT_EQ(rows.size(), 1);
+        const std::string which = c.value.toStdString() + (c.guess ? (*c.guess ? " S" : " N") : " -");
+        if (c.compressed) {
+            EXPECT_EQ(inflate(rows.first()[0].toByteArray()), pdf) << which;
+            EXPECT_EQ(rows.first()[1].toString(), QStringLiteral("S")) << which;
+        } else {
+            EXPECT_EQ(rows.first()[0].toByteArray(), pdf) << which;
+            EXPECT_TRUE(rows.first()[1].isNull()) << which;
+        }
+        EXPECT_EQ(guess, std::optional<bool>(c.compressed)) << which;
+        EXPECT_FALSE(env.dmArq.ConARQ.inTransaction()) << which;
+    }
+    EXPECT_TRUE(env.dialogs.shown().empty());
+}
+
+// A content sent ahead opened the archive's transaction; an insert that
+// fails after it, or a file that cannot be sent, leaves none open.
+TEST_F(ArchiveStore, AFailedInsertLeavesNoTransactionOfTheContentSentAhead) {
+    const QString source = file(QStringLiteral("OFICIO.PDF"), QByteArray("%PDF-1.4 pequeno"));
+    const QString folder = env.root() + QStringLiteral("PASTA.PDF");
+    QDir().mkpath(folder);
+    std::optional<bool> guess = false;
+
+    env.dialogs.answerAnyWith(DialogButton::Ok);
+    // The switch cannot be read once the file has gone ahead (dropped
+    // before any statement of the store names the table).
+    env.main().execute(QStringLiteral("DROP TABLE GR_CAD_EMPRESA"));
+    TArquivos noSwitch = arquivos();
+    noSwitch.conteudoAntecipado(&guess);
+    EXPECT_EQ(noSwitch.InsereFT_DOCUMENTOS(document(source)), 0);
+    EXPECT_FALSE(env.dmArq.ConARQ.inTransaction());
+
+    TArquivos unreadable = arquivos();
+    unreadable.conteudoAntecipado(&guess);
+    EXPECT_EQ(unreadable.InsereFT_DOCUMENTOS(document(folder)), 0);
+    EXPECT_FALSE(env.dmArq.ConARQ.inTransaction());
+
+    ASSERT_EQ(env.dialogs.texts().size(), 2);
+    for (const QString& text : env.dialogs.texts()) {
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Erro ao gravar o documento no Banco de Anexos.\rErro: ")))
+            << text.toStdString();
+    }
+    EXPECT_TRUE(env.archive().select(QStringLiteral("SELECT 1 FROM FT_DOCUMENTOS")).isEmpty());
 }
 
 TEST_F(ArchiveStore, TheBackupCopyFollowsTheCompanyParameters) {

@@ -7,12 +7,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <array>
 #include <chrono>
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -99,8 +101,48 @@ SourceImport::SourceImport(Tdm& dados, TDMArq& arquivos, const OperatorContext& 
       m_pump(std::move(pump)) {}
 
 void SourceImport::registra(const QString& codigo, const QString& texto) {
+    if (m_retornoPendente) {
+        // Its place is after the lines of the write-back in flight.
+        m_linhasAdiadas.push_back({m_linhaAtual, codigo, texto});
+        return;
+    }
     const StepTimer timer(m_tempos, &ImportStepTimes::log);
     m_log.AdicionaLog(codigo, texto);
+}
+
+void SourceImport::defineLinhaAtual(const platform::fb::Row* row) {
+    m_linhaAtual = row;
+    if (!m_retornoPendente) {
+        m_log.setCurrentRow(row);
+    }
+}
+
+void SourceImport::concluiRetorno() noexcept {
+    // The write-back's own statements pass the gate too.
+    if (m_retorno.isCurrent() || !m_retornoPendente) {
+        return;
+    }
+    {
+        const StepTimer timer(m_tempos, &ImportStepTimes::writeBackWait);
+        m_retorno.wait();
+    }
+    m_retornoPendente = false;
+    std::vector<LinhaLog> linhas = std::exchange(m_linhasRetorno, {});
+    for (LinhaLog& linha : m_linhasAdiadas) {
+        linhas.push_back(std::move(linha));
+    }
+    m_linhasAdiadas.clear();
+    try {
+        // Timed with the step that met the gate.
+        for (const LinhaLog& linha : linhas) {
+            m_log.setCurrentRow(linha.row);
+            m_log.AdicionaLog(linha.codigo, linha.texto);
+        }
+    } catch (...) {
+        // Showing a line does not fail but by want of memory; the run's
+        // next step meets that itself.
+    }
+    m_log.setCurrentRow(m_linhaAtual);
 }
 
 void SourceImport::bombeia() {
@@ -111,7 +153,7 @@ void SourceImport::bombeia() {
 }
 
 void SourceImport::AbreOrigem(const QString& SQL) {
-    m_log.setCurrentRow(nullptr);
+    defineLinhaAtual(nullptr);
     m_dm.fechaCdsAux();
     m_dm.sqlAUXCommandText = SQL;
     {
@@ -126,6 +168,12 @@ void SourceImport::AbreOrigem(const QString& SQL) {
 void SourceImport::ImportaTabela(const QString& SQL, const QString& Titulo) {
     // However the source ends, its backup copies are on the disk then.
     const AguardaCopias copiasEscritas(m_copias);
+    // ... and its last write-back has ended, with its lines in the log.
+    m_dm.Conexao.setGate([this] { concluiRetorno(); });
+    const auto semRetornoPendente = qScopeGuard([this] {
+        concluiRetorno();
+        m_dm.Conexao.setGate(nullptr);
+    });
     paraSePedido(m_interrupcao);
     registra(QStringLiteral("T"), Titulo);
     const QString consulta = SQL + QStringLiteral(" order by 1,2,3,4 ");
@@ -140,7 +188,7 @@ void SourceImport::ImportaTabela(const QString& SQL, const QString& Titulo) {
     QString paiAnterior;
     for (const auto& row : m_dm.cdsAux) {
         paraSePedido(m_interrupcao);
-        m_log.setCurrentRow(&row);
+        defineLinhaAtual(&row);
         const QString pai = text(row, "REGISTRO_PAI");
         // All rows of a parent come together; a new parent starts from the
         // groups it already holds, if any.
@@ -154,7 +202,8 @@ void SourceImport::ImportaTabela(const QString& SQL, const QString& Titulo) {
         }
         importaRegistro(row, indiceImg, indiceDoc);
     }
-    m_log.setCurrentRow(nullptr);
+    concluiRetorno();
+    defineLinhaAtual(nullptr);
     ++m_log.vQtdTabelas;
     m_screen.progressoTabelas(m_log.vQtdTabelas);
     bombeia();
@@ -326,6 +375,7 @@ int SourceImport::armazena(const platform::fb::Row& row, const Arquivo& arquivo,
         m_copias.aguarda();
         TArquivos store(m_dm, m_dmArq, m_contexto);
         store.copiasEmSegundoPlano(&m_copias);
+        store.conteudoAntecipado(&m_compactava);
         resultado = imagem ? store.InsereFT_IMAGENS(d) : store.InsereFT_DOCUMENTOS(d);
         if (resultado == 0) {
             indice = indexOf(store.vIndice(tipo));
@@ -383,23 +433,34 @@ QString SqlRetornoPai(const QString& tabela, const QString& chave, const QString
 }
 
 void SourceImport::gravaRetorno(const platform::fb::Row& row, int indice, int indiceImg, int indiceDoc) {
-    // The two statements are independent: a failed child still lets the
-    // parent be written, each with its own line.
-    auto grava = [this](const QString& sql) {
-        const StepTimer timer(m_tempos, &ImportStepTimes::writeBack);
-        return m_dm.ExecSQLPrin(sql);
-    };
-    if (grava(SqlRetornoFilho(text(row, "TABELA_FILHO"), text(row, "CHAVE_FILHO"),
-                              text(row, "REGISTRO_FILHO"), indice))) {
-        registra(QStringLiteral("S"), QStringLiteral("Registro FILHO OK!"));
-    } else {
-        registra(QStringLiteral("E"),
-                 QStringLiteral("Erro na gravação do registro FILHO da confirmação na tabela do KVR!"));
-    }
-    if (grava(SqlRetornoPai(text(row, "TABELA_PAI"), text(row, "CHAVE_PAI"), text(row, "REGISTRO_PAI"),
-                            indiceImg, indiceDoc))) {
-        registra(QStringLiteral("S"), QStringLiteral("Registro PAI OK!"));
-    } else {
-        registra(QStringLiteral("E"), QStringLiteral("Erro na gravação da confirmação na tabela do KVR!"));
-    }
+    const QString filho = SqlRetornoFilho(text(row, "TABELA_FILHO"), text(row, "CHAVE_FILHO"),
+                                          text(row, "REGISTRO_FILHO"), indice);
+    const QString pai = SqlRetornoPai(text(row, "TABELA_PAI"), text(row, "CHAVE_PAI"),
+                                      text(row, "REGISTRO_PAI"), indiceImg, indiceDoc);
+    concluiRetorno(); // one at a time
+    // Sent while the window goes on to the next attachment: the product
+    // connection's gate holds its next statement until these have ended,
+    // and the lines given meanwhile wait for these ones.
+    m_retornoPendente = true;
+    m_retorno.run([this, filho, pai, linha = &row] {
+        // The two statements are independent: a failed child still lets the
+        // parent be written, each with its own line.
+        auto grava = [this](const QString& sql) {
+            const StepTimer timer(m_tempos, &ImportStepTimes::writeBack);
+            return m_dm.ExecSQLPrin(sql);
+        };
+        if (grava(filho)) {
+            m_linhasRetorno.push_back({linha, QStringLiteral("S"), QStringLiteral("Registro FILHO OK!")});
+        } else {
+            m_linhasRetorno.push_back(
+                {linha, QStringLiteral("E"),
+                 QStringLiteral("Erro na gravação do registro FILHO da confirmação na tabela do KVR!")});
+        }
+        if (grava(pai)) {
+            m_linhasRetorno.push_back({linha, QStringLiteral("S"), QStringLiteral("Registro PAI OK!")});
+        } else {
+            m_linhasRetorno.push_back({linha, QStringLiteral("E"),
+                                       QStringLiteral("Erro na gravação da confirmação na tabela do KVR!")});
+        }
+    });
 }

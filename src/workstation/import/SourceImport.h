@@ -5,11 +5,13 @@
 #include "archive/BackupCopies.h"
 #include "archive/UClasse_Arquivos.h"
 #include "platform/EventPump.h"
+#include "platform/SerialThread.h"
 #include "workstation/Interrupcao.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class Tdm;
 class TDMArq;
@@ -17,16 +19,21 @@ struct OperatorContext;
 
 // Where the import of a source spends its time, in nanoseconds summed over
 // a run: for the benchmarks, which hand one to SourceImport::mede(); none is
-// handed in otherwise and nothing is measured. The steps do not overlap.
+// handed in otherwise and nothing is measured. The steps of the window's
+// thread do not overlap; the write-back runs on a thread of its own beside
+// them, and the window's thread waits for it only where `writeBackWait`
+// says: inside the step that met it (the store, the parent look-up), which
+// also logs the lines held meanwhile.
 struct ImportStepTimes {
-    qint64 open = 0;      // the source query, fetched whole
-    qint64 resolve = 0;   // finding the file: names, the picture's temporary copy, existence checks
-    qint64 parent = 0;    // a new parent's groups: the select of its indices and their look-ups
-    qint64 store = 0;     // the archive store (TArquivos)
-    qint64 writeBack = 0; // the write-back statements
-    qint64 log = 0;       // result-log lines and error-log rows
-    qint64 pump = 0;      // progress bars and pending window events
-    qint64 rows = 0;      // attachment rows seen
+    qint64 open = 0;          // the source query, fetched whole
+    qint64 resolve = 0;       // finding the file: names, the picture's temporary copy, existence checks
+    qint64 parent = 0;        // a new parent's groups: the select of its indices and their look-ups
+    qint64 store = 0;         // the archive store (TArquivos)
+    qint64 writeBack = 0;     // the write-back statements, on their own thread
+    qint64 writeBackWait = 0; // the window's thread waiting for them
+    qint64 log = 0;           // result-log lines and error-log rows
+    qint64 pump = 0;          // progress bars and pending window events
+    qint64 rows = 0;          // attachment rows seen
 };
 
 // What the import of a source reads from the window and shows on it.
@@ -88,6 +95,20 @@ private:
     void fimDoRegistro(const Arquivo& arquivo);
     void registra(const QString& codigo, const QString& texto);
     void bombeia();
+    void defineLinhaAtual(const platform::fb::Row* row);
+    // Waits for the write-back in flight, then logs its lines and those held
+    // while it ran, in the order they were given. Called through the product
+    // connection's gate before any other statement of it, and before the
+    // import of a source returns.
+    void concluiRetorno() noexcept;
+
+    // A result-log line given while a write-back was in flight, and the row
+    // it describes.
+    struct LinhaLog {
+        const platform::fb::Row* row = nullptr;
+        QString codigo;
+        QString texto;
+    };
 
     Tdm& m_dm;
     TDMArq& m_dmArq;
@@ -100,6 +121,17 @@ private:
     // The store's backup copies, written while the write-back goes; every
     // one is written before the import of a source returns.
     BackupCopies m_copias;
+    // The compression switch at the last insert, for the content written ahead.
+    std::optional<bool> m_compactava;
+    const platform::fb::Row* m_linhaAtual = nullptr;
+    std::vector<LinhaLog> m_linhasRetorno; // written by the write-back, read after it
+    std::vector<LinhaLog> m_linhasAdiadas; // the window's lines given meanwhile
+    bool m_retornoPendente = false;
+    // The write-back goes to the server on this thread while the window
+    // goes on to the next attachment; the product connection's gate makes
+    // every later statement of that connection wait for it. Last, so that
+    // it ends first.
+    platform::SerialThread m_retorno;
 };
 
 // The statement that marks the child row as imported into archive index `indice`.

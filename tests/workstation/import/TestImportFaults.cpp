@@ -193,6 +193,9 @@ TEST(ImportFaults, AServerKilledMidRunLosesNothingAndTheNextRunCompletes) {
             f.pump = [&] {
                 if (!killed && f.log.vQtdTabelas == 0 && f.log.vQtdRegistro == 2) {
                     killed = true;
+                    // The row's write-back may still be going to the server
+                    // on its own thread; the row ends with it.
+                    f.env.tdm.Conexao.passGate();
                     killAndWait(server);
                 }
             };

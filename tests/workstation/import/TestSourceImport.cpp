@@ -453,6 +453,66 @@ TEST_F(SourceImportTest, QuotedKeysMatchTheirRowAndAFailedChildStillWritesThePar
     EXPECT_GT(main(QStringLiteral("SELECT INDICE_DOC_PAI FROM T_PAI WHERE K = '07'")).first()[0].toInt(), 0);
 }
 
+// The write-back of one attachment goes to the server while the next rows
+// are read; the log still shows every record's lines in their order, and
+// every error row describes its own record.
+TEST_F(SourceImportTest, EveryRecordsLinesKeepTheirPlaceAndTheirRecord) {
+    parent(10);
+    child(10, 1, QStringLiteral("a.pdf"));
+    child(10, 2, QStringLiteral("b.pdf")); // missing
+    parent(11);
+    child(11, 1, QStringLiteral("c.pdf")); // its own row refuses the index
+    child(11, 2, QStringLiteral("d.pdf"));
+    parent(12);
+    child(12, 1, QStringLiteral("e.pdf"));
+    for (const char* name : {"a.pdf", "c.pdf", "d.pdf", "e.pdf"}) {
+        file(origem, QString::fromLatin1(name));
+    }
+    env.main().execute(QStringLiteral("CREATE EXCEPTION RECUSA_INDICE 'recusado'"));
+    env.main().execute(QStringLiteral("CREATE TRIGGER RECUSA_C FOR AG_ANEXOS_SS BEFORE UPDATE AS BEGIN "
+                                      "IF (NEW.ARQUIVO_ANS = 'c.pdf') THEN EXCEPTION RECUSA_INDICE; END"));
+    import.ImportaTabela(kSource, QStringLiteral("AG_CADSS"));
+
+    const QString ok = QStringLiteral("==> SUCESSO: Registro FILHO OK!");
+    const QString paiOk = QStringLiteral("==> SUCESSO: Registro PAI OK!");
+    auto registro = [](const char* pai, const char* nome) {
+        return QStringLiteral("Registro nº: 1|%1|2024 - Nome do Arquivo: %2")
+            .arg(QString::fromLatin1(pai), QString::fromLatin1(nome));
+    };
+    EXPECT_EQ(
+        view.texts(),
+        (QStringList{
+            QStringLiteral("########> TABELA AG_CADSS"),
+            registro("10", "a.pdf"),
+            ok,
+            paiOk,
+            registro("10", "b.pdf"),
+            QStringLiteral("==> ERRO: Arquivo não encontrado na Pasta Origem!"),
+            registro("11", "c.pdf"),
+            QStringLiteral("==> ERRO: Erro na gravação do registro FILHO da confirmação na tabela do KVR!"),
+            paiOk,
+            registro("11", "d.pdf"),
+            ok,
+            paiOk,
+            registro("12", "e.pdf"),
+            ok,
+            paiOk,
+        }));
+    ASSERT_EQ(cdsLog.rowCount(), 2);
+    cdsLog.setIndexName(QString());
+    const QStringList registros = {cdsLog.value(0, QStringLiteral("REG_FIL_LOG")),
+                                   cdsLog.value(1, QStringLiteral("REG_FIL_LOG"))};
+    const QStringList textos = {cdsLog.value(0, QStringLiteral("REG_LOG")),
+                                cdsLog.value(1, QStringLiteral("REG_LOG"))};
+    EXPECT_TRUE(registros.contains(QStringLiteral("1|10|2024|2"))) << registros.join(u' ').toStdString();
+    EXPECT_TRUE(registros.contains(QStringLiteral("1|11|2024|1"))) << registros.join(u' ').toStdString();
+    EXPECT_EQ(textos.indexOf(registro("10", "b.pdf")), registros.indexOf(QStringLiteral("1|10|2024|2")));
+    EXPECT_EQ(textos.indexOf(registro("11", "c.pdf")), registros.indexOf(QStringLiteral("1|11|2024|1")));
+    EXPECT_EQ(log.vQtdErro, 2);
+    EXPECT_EQ(log.vQtdSucesso, 7);
+    EXPECT_EQ(screen.registros, 5);
+}
+
 TEST_F(SourceImportTest, AStoreFailureIsAnErrorOfTheRun) {
     parent(10);
     child(10, 1, QStringLiteral("a.pdf"));
