@@ -10,8 +10,9 @@
 //       and on the same attachments a minimal loader that does only what any
 //       importer must (read, insert one row with its metadata, commit, write
 //       the index back). Both talk to the server directly, in rounds that
-//       alternate which goes first; prints attachments per second of both
-//       and their ratio (aim: 0.85 or better), the time per step, and the
+//       alternate which goes first, each from the same main database;
+//       prints attachments per second of both and their ratio (aim: 0.85 or
+//       better), with the median of the rounds' ratios, the time per step, and the
 //       time per attachment at each size (aim: largest / smallest at most
 //       1.3). At the first size one more pass goes through a counting relay
 //       (see WireRelay): the calls into the Firebird client and the real
@@ -153,11 +154,21 @@ struct SizeResult {
     double importSeconds = 0;  // summed over the rounds
     double minimalSeconds = 0; // summed over the rounds
     ImportStepTimes steps;     // summed over the rounds
-    QString load;              // the load averages when the size's runs ended
+    std::vector<double> roundRatios;
+    QString load; // the load averages when the size's runs ended
     double importPerSecond() const { return rounds * n / importSeconds; }
     double minimalPerSecond() const { return rounds * n / minimalSeconds; }
     double ratio() const { return minimalSeconds / importSeconds; }
     double importMsEach() const { return 1000.0 * importSeconds / (rounds * n); }
+    // The disk of a virtual machine has slow spells of minutes that one run
+    // of the pair may meet and the other not: the middle round's ratio says
+    // more than the ratio of the sums, which the slow spells weigh most.
+    double medianRatio() const {
+        std::vector<double> sorted = roundRatios;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t half = sorted.size() / 2;
+        return sorted.size() % 2 == 1 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
+    }
     double minimalMsEach() const { return 1000.0 * minimalSeconds / (rounds * n); }
 };
 
@@ -330,6 +341,7 @@ std::optional<SizeResult> timeSize(const bench::Installation& inst, int rounds) 
         }
         r.importSeconds += importSeconds;
         r.minimalSeconds += minimalSeconds;
+        r.roundRatios.push_back(minimalSeconds / importSeconds);
         ++r.rounds;
         // The steps of each round, so that a round slower than the others
         // shows where it lost its time.
@@ -382,15 +394,22 @@ int importBench(const Options& o) {
 
     say(QString());
     say(QStringLiteral("Import throughput, without the relay (fsync latency %1 ms):").arg(fixed(fsyncMs, 2)));
+    auto judged = [](double ratio) {
+        return QStringLiteral("aim >= %1: %2; bar %3: %4")
+            .arg(fixed(kImportAim, 2), ratio >= kImportAim ? QStringLiteral("met") : QStringLiteral("MISSED"),
+                 fixed(kImportBar, 2),
+                 ratio >= kImportBar ? QStringLiteral("met") : QStringLiteral("MISSED"));
+    };
     for (const SizeResult& r : results) {
+        const auto [least, most] = std::minmax_element(r.roundRatios.begin(), r.roundRatios.end());
         say(QStringLiteral("  N = %1: import run %2 attachments/s, minimal loader %3 attachments/s, ratio %4 "
-                           "(aim >= %5: %6; bar %7: %8); load %9")
+                           "(%5); load %6")
                 .arg(r.n)
                 .arg(fixed(r.importPerSecond()), fixed(r.minimalPerSecond()), fixed(r.ratio(), 2),
-                     fixed(kImportAim, 2),
-                     r.ratio() >= kImportAim ? QStringLiteral("met") : QStringLiteral("MISSED"),
-                     fixed(kImportBar, 2),
-                     r.ratio() >= kImportBar ? QStringLiteral("met") : QStringLiteral("MISSED"), r.load));
+                     judged(r.ratio()), r.load));
+        say(QStringLiteral("    median of the %1 rounds' ratios %2 (%3), rounds from %4 to %5")
+                .arg(r.rounds)
+                .arg(fixed(r.medianRatio(), 2), judged(r.medianRatio()), fixed(*least, 2), fixed(*most, 2)));
     }
     if (results.size() > 1) {
         double least = 1e300;
