@@ -49,12 +49,7 @@ void SqlConnection::open() {
 }
 
 void SqlConnection::close() noexcept {
-    try {
-        passGate();
-    } catch (...) {
-        // What the other thread's work met is its own to report; the
-        // connection goes away in any case.
-    }
+    passGate();
     try {
         if (m_transaction && m_transaction->isActive()) {
             m_transaction->rollback();
@@ -124,11 +119,7 @@ void SqlConnection::commit() {
 }
 
 void SqlConnection::rollback() noexcept {
-    try {
-        passGate();
-    } catch (...) {
-        // As in close().
-    }
+    passGate();
     try {
         if (inTransaction()) {
             m_transaction->rollback();

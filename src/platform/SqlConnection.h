@@ -31,11 +31,12 @@ public:
     // statements reach the server in the order the program gives them; the
     // gate returns at once when the calling thread is that other thread. Set
     // and cleared only while no such thread uses the connection. The gate
-    // may throw what the work it waited for threw.
+    // does not throw: that work reports its own outcome, and close() and
+    // rollback(), which never throw, pass it too.
     void setGate(std::function<void()> gate) { m_gate = std::move(gate); }
     // Waits as a statement would, for a caller about to show the operator
     // something that must come after that work.
-    void passGate() const {
+    void passGate() const noexcept {
         if (m_gate) {
             m_gate();
         }
