@@ -14,8 +14,11 @@
 //       prints attachments per second of both and their ratio (aim: 0.85 or
 //       better), with the median of the rounds' ratios, the time per step, and the
 //       time per attachment at each size (aim: largest / smallest at most
-//       1.3). At the first size one more pass goes through a counting relay
-//       (see WireRelay): the calls into the Firebird client and the real
+//       1.3). Each round shows what its two runs met: the disk's flush
+//       latency just before each, and the share of the CPU time the host
+//       kept for other guests during each (a virtual machine's steal). At
+//       the first size one more pass goes through a counting relay (see
+//       WireRelay): the calls into the Firebird client and the real
 //       exchanges on the wire per attachment, and the relay's own cost.
 //   bench_import archive --port P --work DIR [--sizes 1000] [--prefill 200000]
 //       The import of N attachments into an empty archive, into one that
@@ -111,6 +114,8 @@ public:
 
 struct WindowRun {
     double seconds = 0;
+    double fsyncBeforeMs = 0; // the disk as the run met it
+    QString stolen;           // the host's share of the CPU time during the run
     quint64 calls = 0;
     quint64 exchanges = 0;
     ImportStepTimes steps;
@@ -239,23 +244,45 @@ std::optional<WindowRun> importEverything(const bench::Installation& inst,
 const QStringList kSources = {QStringLiteral("AG_CADSS"), QStringLiteral("LI_MOBIL"),
                               QStringLiteral("RR_CAD_RURAL")};
 
+// The disk's flush latency just before a timed run, printed with the host's
+// share of the CPU time during it: what the run met, beside its time, for
+// a round whose two runs disagree.
+double diskBefore(const bench::Installation& inst) {
+    return bench::fsyncLatencyMs(inst.root, 30);
+}
+
+struct LoaderRun {
+    double seconds = -1; // negative when it did not store everything
+    double fsyncBeforeMs = 0;
+    QString stolen;
+};
+
 // The minimal loader over the installation's attachments into a fresh
-// archive of its own; seconds, or a negative number when it did not store
-// everything.
-double timeMinimalLoader(const bench::Installation& inst, const QString& archiveName) {
+// archive of its own.
+LoaderRun timeMinimalLoaderRun(const bench::Installation& inst, const QString& archiveName) {
     bench::resetMainDatabase(inst);
     const QString archive = bench::createEmptyArchive(inst, archiveName);
     bench::settleDisk(inst);
+    LoaderRun run;
+    run.fsyncBeforeMs = diskBefore(inst);
+    const bench::CpuTimes cpu = bench::cpuTimes();
     QElapsedTimer timer;
     timer.start();
     const bench::MinimalLoad load =
         bench::runMinimalLoader(inst.mainDatabase(), archive, inst.attachmentFolder(), kSources);
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    run.stolen = bench::stolenShare(cpu, bench::cpuTimes());
     if (load.stored != inst.mix.total()) {
         say(QStringLiteral("  the minimal loader stored %1 of %2").arg(load.stored).arg(inst.mix.total()));
-        return -1;
+        return run;
     }
-    return seconds;
+    run.seconds = seconds;
+    return run;
+}
+
+// Seconds, or a negative number when it did not store everything.
+double timeMinimalLoader(const bench::Installation& inst, const QString& archiveName) {
+    return timeMinimalLoaderRun(inst, archiveName).seconds;
 }
 
 // The window's import into a fresh archive; nothing when it did not store
@@ -264,7 +291,14 @@ std::optional<WindowRun> timeImport(const bench::Installation& inst, bench::Wire
     bench::resetMainDatabase(inst);
     bench::makeArchive(inst);
     bench::settleDisk(inst);
-    return importEverything(inst, relay);
+    const double fsyncMs = diskBefore(inst);
+    const bench::CpuTimes cpu = bench::cpuTimes();
+    std::optional<WindowRun> run = importEverything(inst, relay);
+    if (run) {
+        run->fsyncBeforeMs = fsyncMs;
+        run->stolen = bench::stolenShare(cpu, bench::cpuTimes());
+    }
+    return run;
 }
 
 QString perAttachment(quint64 count, int n) {
@@ -322,6 +356,10 @@ std::optional<SizeResult> timeSize(const bench::Installation& inst, int rounds) 
     for (int round = 0; round < rounds; ++round) {
         double importSeconds = 0;
         double minimalSeconds = 0;
+        double importDisk = 0;
+        double minimalDisk = 0;
+        QString importStolen;
+        QString minimalStolen;
         ImportStepTimes steps;
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == (round % 2 == 0)) {
@@ -330,13 +368,19 @@ std::optional<SizeResult> timeSize(const bench::Installation& inst, int rounds) 
                     return std::nullopt;
                 }
                 importSeconds = run->seconds;
+                importDisk = run->fsyncBeforeMs;
+                importStolen = run->stolen;
                 steps = run->steps;
                 addSteps(r.steps, run->steps);
             } else {
-                minimalSeconds = timeMinimalLoader(inst, QStringLiteral("KVRARQUIVOS_MIN%1.FDB").arg(round));
-                if (minimalSeconds < 0) {
+                const LoaderRun run =
+                    timeMinimalLoaderRun(inst, QStringLiteral("KVRARQUIVOS_MIN%1.FDB").arg(round));
+                if (run.seconds < 0) {
                     return std::nullopt;
                 }
+                minimalSeconds = run.seconds;
+                minimalDisk = run.fsyncBeforeMs;
+                minimalStolen = run.stolen;
             }
         }
         r.importSeconds += importSeconds;
@@ -348,13 +392,15 @@ std::optional<SizeResult> timeSize(const bench::Installation& inst, int rounds) 
         say(QStringLiteral(
                 "  round %1: import %2 ms each (store %6, write-back on its own thread %7, waited for %8), "
                 "minimal loader %3 ms each, "
-                "ratio %4 (load %5)")
+                "ratio %4 (load %5; fsync before the import %9 ms, before the loader %10 ms; "
+                "CPU time taken by the host during the import %11, during the loader %12)")
                 .arg(round + 1)
                 .arg(fixed(1000.0 * importSeconds / r.n, 2), fixed(1000.0 * minimalSeconds / r.n, 2),
                      fixed(minimalSeconds / importSeconds, 2), bench::loadAverage(),
                      fixed(static_cast<double>(steps.store) / (1e6 * r.n), 2),
                      fixed(static_cast<double>(steps.writeBack) / (1e6 * r.n), 2),
-                     fixed(static_cast<double>(steps.writeBackWait) / (1e6 * r.n), 2)));
+                     fixed(static_cast<double>(steps.writeBackWait) / (1e6 * r.n), 2), fixed(importDisk, 2),
+                     fixed(minimalDisk, 2), importStolen, minimalStolen));
     }
     r.load = bench::loadAverage();
     say(QStringLiteral("  import run %1 attachments/s (%2 ms each), minimal loader %3 attachments/s (%4 ms "

@@ -2,6 +2,7 @@
 
 #include "platform/FileSync.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -11,6 +12,8 @@
 namespace bench {
 
 double fsyncLatencyMs(const QString& folder, int count) {
+    // Measured before a benchmark has made its work folder.
+    QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/fsync-probe.bin");
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
@@ -46,6 +49,34 @@ QString loadAverage() {
         return QStringLiteral("n/a");
     }
     return QString::fromLatin1(fields[0] + ' ' + fields[1] + ' ' + fields[2]);
+}
+
+CpuTimes cpuTimes() {
+    QFile file(QStringLiteral("/proc/stat"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    // "cpu  user nice system idle iowait irq softirq steal ...", in ticks.
+    const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+    if (fields.size() < 9 || fields[0] != "cpu") {
+        return {};
+    }
+    CpuTimes t;
+    for (const int busy : {1, 2, 3, 6, 7}) {
+        t.busy += fields[busy].toULongLong();
+    }
+    t.stolen = fields[8].toULongLong();
+    return t;
+}
+
+QString stolenShare(const CpuTimes& before, const CpuTimes& after) {
+    const quint64 busy = after.busy - before.busy;
+    const quint64 stolen = after.stolen - before.stolen;
+    if (busy + stolen == 0) {
+        return QStringLiteral("n/a");
+    }
+    return QString::number(100.0 * static_cast<double>(stolen) / static_cast<double>(busy + stolen), 'f', 0) +
+           QStringLiteral(" %");
 }
 
 } // namespace bench

@@ -16,4 +16,17 @@ double fsyncLatencyMs(const QString& folder, int count = 100);
 // reports them ("n/a" where it does not).
 QString loadAverage();
 
+// The machine's CPU time so far, as the system counts it: busy, and taken
+// by the host for other guests while this one had work to run (a virtual
+// machine's "steal"). Zero where the system does not say.
+struct CpuTimes {
+    quint64 busy = 0;
+    quint64 stolen = 0;
+};
+CpuTimes cpuTimes();
+
+// The share of the CPU time this machine wanted between two readings that
+// the host kept for others, in percent ("n/a" when nothing was counted).
+QString stolenShare(const CpuTimes& before, const CpuTimes& after);
+
 } // namespace bench
