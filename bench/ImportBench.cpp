@@ -130,7 +130,7 @@ WindowRun runWindowImport(const QString& root, bench::WireRelay* relay = nullptr
     WindowRun run;
     Modules modules(root);
     {
-        TFPrin window(modules.tdm, modules.arq, {QStringLiteral("CargaAnexos"), QStringLiteral("bench")});
+        TFPrin window(modules.tdm, modules.arq, QStringLiteral("bench"));
         window.show();
         QApplication::processEvents();
         window.importacao().importacao().mede(&run.steps);
@@ -532,7 +532,7 @@ int logBench(const Options& o) {
     double fillSeconds = 0;
     {
         Modules modules(inst.root);
-        TFPrin window(modules.tdm, modules.arq, {QStringLiteral("CargaAnexos"), QStringLiteral("bench")});
+        TFPrin window(modules.tdm, modules.arq, QStringLiteral("bench"));
         window.show();
         QApplication::processEvents();
         JanelaImportacao view(window);

@@ -92,7 +92,7 @@ int run(const QString& folder) {
     Tdm tdm(dialogs);
     int status = 0;
     {
-        TFPrin window(tdm, dmArq, {QStringLiteral("CargaAnexos"), QStringLiteral("demo")});
+        TFPrin window(tdm, dmArq, QStringLiteral("demo"));
         window.show();
         QApplication::processEvents();
         window.findChild<QPushButton*>(QStringLiteral("BtnConfirma"))->click();

@@ -11,9 +11,9 @@ struct CommandLine {
     enum class Action { Window, CreateDataBase, AtualizarBanco, Help, Refused };
 
     Action action = Action::Window;
-    // For the options that work on the archive: the first argument that is
-    // no option and not empty, or "MASTER". (The window reads its operator
-    // from the arguments itself.)
+    // The window's operator, or the login of the options that work on the
+    // archive: the first argument that is no option and not empty, or
+    // "MASTER".
     QString login;
     // Why the arguments were refused, one line for the standard error.
     QString refusal;

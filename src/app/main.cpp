@@ -59,6 +59,10 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CargaAnexos"));
+    // From here on a system shutdown or a kill is a request to end in
+    // order, never lost: one that comes during the start-up is kept until
+    // the start-up has returned.
+    platform::ShutdownSignals encerramento;
 
     // The archive data module first, then the main one, then the window;
     // none of them connects to a database before the window is shown.
@@ -66,15 +70,27 @@ int main(int argc, char* argv[]) {
     TDMArq dmArq;
     platform::QtDialogs dialogos;
     Tdm tdm(dialogos);
-    TFPrin fprin(tdm, dmArq, QApplication::arguments());
-    // A system shutdown or a kill ends the program as "&Sair" does: a run in
-    // progress stops at its next attachment or row, then the window closes
-    // and saves its settings. No one is there to answer a dialog.
-    platform::ShutdownSignals encerramento;
-    QObject::connect(&encerramento, &platform::ShutdownSignals::requested, &fprin, [&dialogos, &fprin] {
-        dialogos.dismissAll();
-        fprin.close();
-    });
+    TFPrin fprin(tdm, dmArq, pedido.login);
+    // The program ends as "&Sair" does: a run in progress stops at its next
+    // attachment or row, then the window closes and saves its settings. No
+    // one is there to answer a dialog.
+    bool iniciando = true;
+    QObject::connect(&encerramento, &platform::ShutdownSignals::requested, &fprin,
+                     [&dialogos, &fprin, &iniciando] {
+                         dialogos.dismissAll();
+                         // Closing inside show() would leave the window mapped
+                         // behind a closed state, with no one to end the loop.
+                         if (!iniciando) {
+                             fprin.close();
+                         }
+                     });
+    // The start-up (the probe, the main connect, its error box) runs here,
+    // before the loop.
     fprin.show();
+    iniciando = false;
+    if (platform::shutdownRequested()) {
+        fprin.close();
+        return 0;
+    }
     return QApplication::exec();
 }

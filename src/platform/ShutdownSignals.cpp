@@ -17,6 +17,11 @@ namespace platform {
 
 namespace {
 
+// Read by the runs between their rows and by the start-up; set from a
+// signal handler or, on Windows, from the console handler's thread.
+std::atomic<bool> g_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
 #ifdef Q_OS_WIN
 
 // The console control handler runs on a thread of its own: it may queue a
@@ -29,7 +34,9 @@ BOOL WINAPI consoleHandler(DWORD kind) {
         return FALSE;
     }
     if (ShutdownSignals* instance = g_instance.load()) {
-        QMetaObject::invokeMethod(instance, &ShutdownSignals::requested, Qt::QueuedConnection);
+        if (!g_requested.exchange(true)) {
+            QMetaObject::invokeMethod(instance, &ShutdownSignals::requested, Qt::QueuedConnection);
+        }
         return TRUE;
     }
     return FALSE;
@@ -45,10 +52,14 @@ extern "C" void onSignal(int) {
     // Only async-signal-safe calls here; errno belongs to the code we
     // interrupted.
     const int savedErrno = errno;
-    const int fd = g_writeEnd.load();
-    if (fd >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    // Only the first signal writes: the notifier then sees one request,
+    // however many signals a burst holds.
+    if (!g_requested.exchange(true)) {
+        const int fd = g_writeEnd.load();
+        if (fd >= 0) {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+        }
     }
     errno = savedErrno;
 }
@@ -70,12 +81,12 @@ int g_readEnd = -1;
 } // namespace
 
 ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent) {
+    g_requested.store(false);
 #ifdef Q_OS_WIN
     g_instance.store(this);
     SetConsoleCtrlHandler(consoleHandler, TRUE);
 #else
-    // Non-blocking: a handler must never wait on a full socket, and a burst
-    // of signals is one request as much as many.
+    // Non-blocking: a handler must never wait on a full socket.
     int ends[2];
     if (g_writeEnd.load() >= 0 ||
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) {
@@ -113,11 +124,14 @@ ShutdownSignals::~ShutdownSignals() {
 void ShutdownSignals::readRequests() {
 #ifndef Q_OS_WIN
     char bytes[16];
-    const ssize_t count = ::read(g_readEnd, bytes, sizeof bytes);
-    for (ssize_t i = 0; i < count; ++i) {
+    if (::read(g_readEnd, bytes, sizeof bytes) > 0) {
         Q_EMIT requested();
     }
 #endif
+}
+
+bool shutdownRequested() noexcept {
+    return g_requested.load();
 }
 
 void keepShutdownHandlers() noexcept {

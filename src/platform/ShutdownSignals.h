@@ -10,8 +10,13 @@ namespace platform {
 // Windows a console close or Ctrl+C) into the Qt signal requested(),
 // delivered by the event loop of the thread that created this object, so
 // that the program can end in order: stop its run, close its connections,
-// save its settings. The operating-system handler only writes a byte to a
-// socket pair that a notifier watches; nothing else is safe in it.
+// save its settings. The operating-system handler only sets a lock-free flag
+// and writes a byte to a socket pair that a notifier watches; nothing else
+// is safe in it.
+//
+// The flag (shutdownRequested()) is there for work that holds the thread
+// and pumps no events: it sees the request at once, at its own boundaries,
+// where the notifier would reach the event loop only after the work.
 //
 // The Firebird client library installs its own SIGINT and SIGTERM handlers
 // at its first attach (a failed one included), which close its connections
@@ -26,7 +31,8 @@ public:
     ShutdownSignals& operator=(const ShutdownSignals&) = delete;
 
 Q_SIGNALS:
-    // Once per signal received.
+    // Once, for the first signal: the program is ending then, and a burst
+    // or a later signal asks nothing more.
     void requested();
 
 private:
@@ -34,6 +40,10 @@ private:
 
     QSocketNotifier* m_notifier = nullptr;
 };
+
+// True once a signal arrived while a ShutdownSignals exists; cleared when
+// the next one is created. Safe to call from any thread.
+bool shutdownRequested() noexcept;
 
 // Puts our handlers back when something replaced them; nothing while no
 // ShutdownSignals exists. Called after every attach attempt.

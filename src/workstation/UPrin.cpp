@@ -20,6 +20,7 @@
 #include "database/UDMArquivos.h"
 #include "database/funcoes.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ShutdownSignals.h"
 #include "platform/widgets/ReportPreview.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ Qt::KeyboardModifiers semTecladoNumerico(Qt::KeyboardModifiers estado) {
 
 } // namespace
 
-TFPrin::TFPrin(Tdm& dados, TDMArq& arquivos, const QStringList& argumentos, QWidget* parent)
+TFPrin::TFPrin(Tdm& dados, TDMArq& arquivos, const QString& operador, QWidget* parent)
     : QMainWindow(parent), m_dm(dados), m_dmArq(arquivos), m_dmAnterior(dm), m_dmArqAnterior(DMArq),
       m_vinculoAnterior(arquivos.binding()) {
     dm = &m_dm;
@@ -78,7 +79,7 @@ TFPrin::TFPrin(Tdm& dados, TDMArq& arquivos, const QStringList& argumentos, QWid
     // Key preview: the window sees every key of its controls before they do.
     qApp->installEventFilter(this);
     FPrin = this;
-    FormCreate(argumentos);
+    FormCreate(operador);
 }
 
 TFPrin::~TFPrin() {
@@ -126,9 +127,8 @@ void TFPrin::MostraErro(const QString& texto) {
     m_dm.msg.show(pedido);
 }
 
-void TFPrin::FormCreate(const QStringList& argumentos) {
-    const QString argumento = argumentos.value(1);
-    m_contexto.vUsuario = argumento.isEmpty() ? QStringLiteral("MASTER") : argumento;
+void TFPrin::FormCreate(const QString& operador) {
+    m_contexto.vUsuario = operador.isEmpty() ? QStringLiteral("MASTER") : operador;
     StatusPainel0->setText(QStringLiteral("Usuário: ") + m_contexto.vUsuario);
 }
 
@@ -219,6 +219,12 @@ void TFPrin::btnOrigemClick() {
             PathOrigem->setText(*pasta);
         }
     });
+}
+
+Interrupcao TFPrin::interrupcao() {
+    return [this] {
+        return m_pararExecucao || platform::shutdownRequested();
+    };
 }
 
 void TFPrin::interrompeExecucao() {

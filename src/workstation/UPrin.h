@@ -51,7 +51,9 @@ public:
     // The data modules the window works with, installed as the program's
     // instances while it exists, and the program's command-line arguments,
     // the program's name first.
-    TFPrin(Tdm& dados, TDMArq& arquivos, const QStringList& argumentos, QWidget* parent = nullptr);
+    // operador: the operator's login as the command line gave it; empty for
+    // the default.
+    TFPrin(Tdm& dados, TDMArq& arquivos, const QString& operador, QWidget* parent = nullptr);
     ~TFPrin() override;
 
     // Puts another folder picker in place of the dialog.
@@ -84,7 +86,7 @@ public:
     bool emExecucao() const { return m_emExecucao; }
 
     // Event handlers.
-    void FormCreate(const QStringList& argumentos);
+    void FormCreate(const QString& operador);
     void FormShow();
     void FormClose();
     void FormKeyDown(int tecla, Qt::KeyboardModifiers estado);
@@ -207,11 +209,10 @@ private:
     void execucaoUnica(Acao&& acao);
     // Asks the run in progress to stop at its next boundary.
     void interrompeExecucao();
-    Interrupcao interrupcao() {
-        return [this] {
-            return m_pararExecucao;
-        };
-    }
+    // What a run asks at its boundaries: the window closing, or the system
+    // asking the program to end (seen at once, also by a run that pumps no
+    // events).
+    Interrupcao interrupcao();
     // True for the first widget a key press reaches: the focused one, or
     // the window when nothing in it has focus. The press then climbs to the
     // parents, and the window must see it once.

@@ -212,7 +212,7 @@ TEST_F(DamagedFiles, TheRunReplacesADamagedErrorLogAndReportsOneItCannotWrite) {
     installationFolders(env);
     const QString path = env.root() + kErrorLog;
     write(path, garbage(2048));
-    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, QString());
     window.show();
     ASSERT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(u'\n').toStdString();
 
@@ -344,7 +344,7 @@ TEST_F(DamagedFiles, ADamagedConfigurationFileGivesTheStartUpAClearError) {
         if (!error.isEmpty()) {
             env.dialogs.answerNext(platform::DialogButton::Ok);
         }
-        TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+        TFPrin window(env.tdm, env.dmArq, QString());
         window.show();
         EXPECT_TRUE(window.isVisible());
         if (c.startsClean) {

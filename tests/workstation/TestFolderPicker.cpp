@@ -61,7 +61,7 @@ TEST(FolderPicker, StartsAtTheProgramFolderAndCreatesATypedFolderOnlyAfterAsking
         TDMArq arquivos;
         platform::setProgramFolder(programa.path());
         {
-            TFPrin janela(tdm, arquivos, {QStringLiteral("CargaAnexos")});
+            TFPrin janela(tdm, arquivos, QString());
             controle<QLineEdit>(janela, "PathOrigem")->setText(antes);
             QStringList inicios;
             janela.defineSeletorPasta([&](QWidget* pai, const QString& inicio) {

@@ -89,7 +89,7 @@ void copyToCompany(platform::fb::Connection& db, int from, int to) {
 
 TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
     data.fill(env.main());
-    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos"), QStringLiteral("operador")});
+    TFPrin window(env.tdm, env.dmArq, QStringLiteral("operador"));
     window.show();
     ASSERT_TRUE(env.dialogs.shown().empty());
 
@@ -165,7 +165,7 @@ TEST_F(FullRun, EverySourceIsImportedAndWrittenBackThenNothingIsLeft) {
 TEST_F(FullRun, RecordsOfTwoCompaniesWithTheSameCodesKeepTheirOwnAttachments) {
     data.fill(env.main());
     copyToCompany(env.main(), 1, 2);
-    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, QString());
     window.show();
     controle<QPushButton>(window, "BtnConfirma")->click();
     EXPECT_TRUE(log(window).contains(QStringLiteral("Importação Finalizada sem Erros!")))
@@ -200,7 +200,7 @@ TEST_F(FullRun, RecordsOfTwoCompaniesWithTheSameCodesKeepTheirOwnAttachments) {
 
 TEST_F(FullRun, AltIStartsTheImportWheneverImportarIsEnabled) {
     QDir().mkpath(data.attachmentFolder);
-    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, QString());
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -238,7 +238,7 @@ TEST_F(FullRun, AltIStartsTheImportWheneverImportarIsEnabled) {
 TEST_F(FullRun, TroublesEndTheRunWithInconsistenciesAndAnErrorLog) {
     data.withTroubles = true;
     data.fill(env.main());
-    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, QString());
     window.show();
     controle<QPushButton>(window, "BtnConfirma")->click();
     const QString text = log(window);

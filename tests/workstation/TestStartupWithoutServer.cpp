@@ -29,7 +29,7 @@ ProductEnvironment::Options semBancos(int porta = testsupport::sandboxPort()) {
 // Shows the window and answers its one error box; the box's text.
 QString textoDaAbertura(ProductEnvironment& env) {
     env.dialogs.answerNext(platform::DialogButton::Ok);
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     janela.show();
     EXPECT_TRUE(janela.isVisible());
     EXPECT_EQ(env.dialogs.shown().size(), 1U);

@@ -42,25 +42,21 @@ protected:
 
 } // namespace
 
-TEST_F(JanelaSemBanco, OperatorIsTheFirstArgumentOrMaster) {
+TEST_F(JanelaSemBanco, OperatorIsTheCommandLinesOrMaster) {
     struct Caso {
-        QStringList argumentos;
+        QString operador;
         QString usuario;
     };
     const Caso casos[] = {
-        {{QStringLiteral("CargaAnexos")}, QStringLiteral("MASTER")},
-        {{QStringLiteral("CargaAnexos"), QString()}, QStringLiteral("MASTER")},
-        {{QStringLiteral("CargaAnexos"), QStringLiteral("joao")}, QStringLiteral("joao")},
-        {{QStringLiteral("CargaAnexos"), QStringLiteral("joao"), QStringLiteral("maria")},
-         QStringLiteral("joao")},
+        {QString(), QStringLiteral("MASTER")},
+        {QStringLiteral("joao"), QStringLiteral("joao")},
     };
     // Whoever held the archive module before the window gets it back.
     const OperatorContext antes{QStringLiteral("antes"), {}, {}, {}, {}};
     dmArq.bind(tdm, antes);
     for (const auto& caso : casos) {
-        TFPrin janela(tdm, dmArq, caso.argumentos);
-        EXPECT_EQ(janela.contexto().vUsuario, caso.usuario)
-            << caso.argumentos.join(QLatin1Char(' ')).toStdString();
+        TFPrin janela(tdm, dmArq, caso.operador);
+        EXPECT_EQ(janela.contexto().vUsuario, caso.usuario) << caso.operador.toStdString();
         EXPECT_EQ(janela.textoStatus(0), QStringLiteral("Usuário: ") + caso.usuario);
         EXPECT_EQ(janela.textoStatus(1), QStringLiteral("Destino: "));
         EXPECT_EQ(FPrin, &janela);
@@ -79,7 +75,7 @@ TEST_F(JanelaSemBanco, OperatorIsTheFirstArgumentOrMaster) {
 }
 
 TEST_F(JanelaSemBanco, StartsWithTheFloatingPartsHiddenAndImportEnabled) {
-    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, QString());
     EXPECT_EQ(janela.size(), QSize(834, 561));
     EXPECT_EQ(janela.windowTitle(),
               QStringLiteral("Importar Imagens e Documentos para o Banco de Dados de Arquivos"));
@@ -110,7 +106,7 @@ TEST_F(JanelaSemBanco, StartsWithTheFloatingPartsHiddenAndImportEnabled) {
 // an unnamed widget counts only when the nearest named widget around it is
 // one of the window's containers, where our controls are placed.
 TEST_F(JanelaSemBanco, EveryControlOfTheWindowHasItsName) {
-    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, QString());
     auto nomeado = [](const QWidget* w) {
         return !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
     };
@@ -147,7 +143,7 @@ TEST_F(JanelaSemBanco, CtrlF6TogglesTheSqlHistoryOnTheMaintenanceTabOnlyWithCtrl
         {Qt::NoModifier, false},
     };
     for (const auto& caso : casos) {
-        TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
+        TFPrin janela(tdm, dmArq, QString());
         controle<QTabWidget>(janela, "PG")->setCurrentWidget(controle<QWidget>(janela, "tbMemo"));
         testsupport::teclaNaJanela(janela, Qt::Key_F6, caso.estado);
         EXPECT_EQ(controle<QTabWidget>(janela, "PG")->currentWidget() ==
@@ -170,7 +166,7 @@ TEST_F(JanelaSemBanco, CtrlF6TogglesTheSqlHistoryOnTheMaintenanceTabOnlyWithCtrl
 }
 
 TEST_F(JanelaSemBanco, CtrlAInTheSqlHistorySelectsAllWhateverElseIsHeld) {
-    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, QString());
     controle<QPlainTextEdit>(janela, "MemoHisto")
         ->setPlainText(QStringLiteral("select 1\nfrom RDB$DATABASE"));
     // Ctrl+Shift+A is no select-all of the edit itself: only the handler
@@ -187,7 +183,7 @@ TEST_F(JanelaSemBanco, CtrlAInTheSqlHistorySelectsAllWhateverElseIsHeld) {
 }
 
 TEST_F(JanelaSemBanco, ExtensionsButtonTogglesThePanelAndFecharHidesIt) {
-    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, QString());
     controle<QPushButton>(janela, "btnExtensoes")->click();
     EXPECT_FALSE(controle<QFrame>(janela, "PanelEXT")->isHidden());
     controle<QPushButton>(janela, "btnExtensoes")->click();
@@ -198,7 +194,7 @@ TEST_F(JanelaSemBanco, ExtensionsButtonTogglesThePanelAndFecharHidesIt) {
 }
 
 TEST_F(JanelaSemBanco, EscClosesTheExtensionPanelWhenInViewElseTheWindow) {
-    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, QString());
     testsupport::ContaFechamentos fechamentos(janela);
     controle<QTabWidget>(janela, "PG")->setCurrentWidget(controle<QWidget>(janela, "tbManutencao"));
     controle<QPushButton>(janela, "btnExtensoes")->click();
@@ -216,7 +212,7 @@ TEST_F(JanelaSemBanco, EscClosesTheExtensionPanelWhenInViewElseTheWindow) {
 }
 
 TEST_F(JanelaSemBanco, ExtensionListsKeepLowerCase) {
-    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, QString());
     controle<QLineEdit>(janela, "edtExtIMG")->setText(QStringLiteral("JPG,Png,TIFF"));
     EXPECT_EQ(controle<QLineEdit>(janela, "edtExtIMG")->text(), QStringLiteral("jpg,png,tiff"));
     controle<QLineEdit>(janela, "edtExtDOC")->clear();
@@ -225,7 +221,7 @@ TEST_F(JanelaSemBanco, ExtensionListsKeepLowerCase) {
 }
 
 TEST_F(JanelaSemBanco, BackOnTheResultsTabImportIsEnabledAgain) {
-    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, QString());
     controle<QPushButton>(janela, "BtnConfirma")->setEnabled(false);
     controle<QTabWidget>(janela, "PG")->setCurrentWidget(controle<QWidget>(janela, "tbManutencao"));
     EXPECT_FALSE(controle<QPushButton>(janela, "BtnConfirma")->isEnabled());
@@ -234,7 +230,7 @@ TEST_F(JanelaSemBanco, BackOnTheResultsTabImportIsEnabledAgain) {
 }
 
 TEST_F(JanelaSemBanco, BusyPanelRunsItsTimerOnlyWhileShown) {
-    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, QString());
     janela.MostraCarregando(true);
     EXPECT_FALSE(controle<QFrame>(janela, "PCarregando")->isHidden());
     EXPECT_TRUE(controle<QTimer>(janela, "Timer1")->isActive());
@@ -263,7 +259,7 @@ TEST(ProgressoPartes, CountsPartsAndStaysStillWithoutAny) {
 }
 
 TEST_F(JanelaSemBanco, MaintenanceToolsHaveTheirCaptionsAndTheHiddenButtonsTheirPlaces) {
-    TFPrin janela(tdm, dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(tdm, dmArq, QString());
     struct Caso {
         const char* nome;
         QString texto;

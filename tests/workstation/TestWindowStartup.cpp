@@ -81,7 +81,7 @@ protected:
 TEST_F(Abertura, ReadsTheCompanyThenTheSettingsAndWritesThemBackOnClose) {
     ProductEnvironment env(semArquivo());
     escreveIni("[KVR]\r\n");
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     const OperatorContext& contexto = janela.contexto();
     ASSERT_FALSE(env.tdm.Conexao.connected()) << "nothing connects before the window is shown";
 
@@ -116,7 +116,7 @@ TEST_F(Abertura, ChosenModeKeepsTheSavedFolderUntilTheOperatorChoosesTheModeAgai
     env.main().execute(
         QStringLiteral("UPDATE GR_PARAMETROS SET V06_PGR = '/dados/anexos/' WHERE COD_EMP_PGR = 1"));
     escreveIni("[KVR]\r\nCOMBOORIGEM=1\r\nPATHORIGEM=/srv/anexos/\r\nEXTIMG=jpg\r\nEXTDOC=PDF\r\n");
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     janela.show();
 
     EXPECT_TRUE(pastaVisivel(janela));
@@ -147,7 +147,7 @@ TEST_F(Abertura, AModeOutOfRangeShowsNoItemActsAsSystemDefinedAndIsWrittenAsItSt
     env.main().execute(
         QStringLiteral("UPDATE GR_PARAMETROS SET V06_PGR = '/dados/anexos/' WHERE COD_EMP_PGR = 1"));
     escreveIni("[KVR]\r\nCOMBOORIGEM=5\r\nPATHORIGEM=/srv/anexos/\r\n");
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     janela.show();
     EXPECT_EQ(controle<QComboBox>(janela, "ComboOrigem")->currentIndex(), -1);
     EXPECT_FALSE(pastaVisivel(janela));
@@ -194,7 +194,7 @@ TEST_F(Abertura, SystemDefinedModeTakesTheCompanyFoldersWithoutLeadingBlanks) {
                 QStringLiteral("INSERT INTO JU_CONFIGURACOES (COD_EMP_CNF, PASTADIGITAL_CNF) VALUES (1, ?)"),
                 {caso.pastaDigital});
         }
-        TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+        TFPrin janela(env.tdm, env.dmArq, QString());
         janela.show();
 
         EXPECT_EQ(controle<QLineEdit>(janela, "PathOrigem")->text(), caso.pathOrigem);
@@ -214,7 +214,7 @@ void confereAberturaInterrompida(ProductEnvironment& env, const QString& erro) {
     const QByteArray configuracao = "[KVR]\r\nCOMBOORIGEM=1\r\nPATHORIGEM=/srv/anexos/\r\nEXTIMG=bmp\r\n";
     escreveIni(configuracao);
     env.dialogs.answerNext(platform::DialogButton::Ok);
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     janela.show();
 
     ASSERT_EQ(env.dialogs.shown().size(), 1U);
@@ -276,7 +276,7 @@ TEST_F(Abertura, AnEmptyCompanyTableStopsTheShowAtTheParameterQuery) {
     ASSERT_FALSE(erro.isEmpty());
     escreveIni("[KVR]\r\nEXTIMG=bmp\r\n");
     env.dialogs.answerNext(platform::DialogButton::Ok);
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     janela.show();
 
     ASSERT_EQ(env.dialogs.shown().size(), 1U);
@@ -292,7 +292,7 @@ TEST_F(Abertura, AnEmptyCompanyTableStopsTheShowAtTheParameterQuery) {
 TEST_F(Abertura, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStillCloses) {
     ProductEnvironment env(semArquivo());
     ASSERT_TRUE(QDir().mkpath(caminhoIni()));
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     janela.show();
     env.dialogs.answerNext(platform::DialogButton::Ok);
     janela.close();
@@ -307,7 +307,7 @@ TEST_F(Abertura, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStillClos
 TEST_F(Abertura, AbreConsultaOpensOnTheMainDatabaseForZeroAndOnTheArchiveOtherwise) {
     ProductEnvironment env;
     // The window installs the data modules the query reads.
-    const TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    const TFPrin janela(env.tdm, env.dmArq, QString());
     struct Caso {
         int banco;
         const char* tabela;
@@ -340,7 +340,7 @@ TEST_F(Abertura, AbreConsultaOpensOnTheMainDatabaseForZeroAndOnTheArchiveOtherwi
 TEST_F(Abertura, ScreenshotsOfTheWindowAfterStartUp) {
     ProductEnvironment env(semArquivo());
     escreveIni("[KVR]\r\nCOMBOORIGEM=1\r\nPATHORIGEM=\\\\servidor\\kvr\\anexos\\\r\n");
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos"), QStringLiteral("joao")});
+    TFPrin janela(env.tdm, env.dmArq, QStringLiteral("joao"));
     janela.show();
     ASSERT_TRUE(env.dialogs.shown().empty());
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(CARGA_SCREENSHOT_DIR)));
@@ -371,7 +371,7 @@ TEST_F(Abertura, ScreenshotsOfTheWindowAfterStartUp) {
 TEST_F(Abertura, KeyPreviewSeesAPressOnceWhileItClimbsFromTheFocusedControl) {
     ProductEnvironment env(semArquivo());
     escreveIni("[KVR]\r\nCOMBOORIGEM=1\r\n");
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     janela.show();
     QApplication::setActiveWindow(&janela);
     controle<QLineEdit>(janela, "PathOrigem")->setFocus();

@@ -91,7 +91,7 @@ TEST_F(CorrectionsWindow, ALogSavedByARunIsOpenedAfterARestartMarkedAndResolved)
                            {a, QStringLiteral("sumiu%1.pdf").arg(a)});
     }
     {
-        TFPrin run(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+        TFPrin run(env.tdm, env.dmArq, QString());
         run.show();
         widget<QPushButton>(run, "BtnConfirma")->click();
         ASSERT_TRUE(widget<QTextEdit>(run, "MemoReg")
@@ -101,7 +101,7 @@ TEST_F(CorrectionsWindow, ALogSavedByARunIsOpenedAfterARestartMarkedAndResolved)
     }
     env.dialogs.clear();
 
-    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, QString());
     window.show();
     auto* pg = widget<QTabWidget>(window, "PG");
     auto* tab = widget<QWidget>(window, "tbCorrecao");
@@ -161,7 +161,7 @@ TEST_F(CorrectionsWindow, ALogSavedByARunIsOpenedAfterARestartMarkedAndResolved)
 
 TEST_F(CorrectionsWindow, WithoutALogFileNothingHappensAndADamagedOneIsReported) {
     QFile::remove(logFile());
-    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, QString());
     window.show();
     auto* pg = widget<QTabWidget>(window, "PG");
     auto* tab = widget<QWidget>(window, "tbCorrecao");
@@ -191,7 +191,7 @@ TEST_F(CorrectionsWindow, WithoutALogFileNothingHappensAndADamagedOneIsReported)
 
 TEST_F(CorrectionsWindow, TheKeyboardMarksRowsAndLeavesTheGrid) {
     writeLog(2);
-    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin window(env.tdm, env.dmArq, QString());
     window.show();
     widget<QPushButton>(window, "btnErros")->click();
     auto* grid = widget<QTableView>(window, "DBGrid1");
@@ -214,7 +214,7 @@ TEST_F(CorrectionsWindow, TheKeyboardMarksRowsAndLeavesTheGrid) {
 
 TEST_F(CorrectionsWindow, TheTabAsTheOperatorSeesIt) {
     writeLog(12);
-    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos"), QStringLiteral("joao")});
+    TFPrin window(env.tdm, env.dmArq, QStringLiteral("joao"));
     window.show();
     widget<QPushButton>(window, "btnErros")->click();
     auto* grid = widget<QTableView>(window, "DBGrid1");

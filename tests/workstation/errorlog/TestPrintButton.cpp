@@ -30,7 +30,7 @@ protected:
 
 TEST_F(BotaoImprimir, ComboImpreOffersTheFiveReportTypesWithTheirValues) {
     ProductEnvironment env(opcoes);
-    TFPrin janela(env.tdm, env.dmArq, {u"CargaAnexos"_s});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     auto* combo = janela.findChild<QComboBox*>(u"ComboImpre"_s);
     ASSERT_NE(combo, nullptr);
     const std::pair<QString, QString> itens[] = {
@@ -51,7 +51,7 @@ TEST_F(BotaoImprimir, ComboImpreOffersTheFiveReportTypesWithTheirValues) {
 
 TEST_F(BotaoImprimir, PrintsTheChosenTypeFromTheWindowsLogFileAndDoesNothingWithoutIt) {
     ProductEnvironment env(opcoes);
-    TFPrin janela(env.tdm, env.dmArq, {u"CargaAnexos"_s, u"maria"_s});
+    TFPrin janela(env.tdm, env.dmArq, u"maria"_s);
     std::vector<QStringList> previas;
     janela.defineMostraPrevia(
         [&previas](const platform::report::PreparedReport& relatorio, ErrorReport::ExportaPdf) {
@@ -84,7 +84,7 @@ TEST_F(BotaoImprimir, PrintsTheChosenTypeFromTheWindowsLogFileAndDoesNothingWith
 
 TEST_F(BotaoImprimir, ADamagedLogFileReachesTheStandardErrorBox) {
     ProductEnvironment env(opcoes);
-    TFPrin janela(env.tdm, env.dmArq, {u"CargaAnexos"_s});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     bool mostrou = false;
     janela.defineMostraPrevia(
         [&mostrou](const platform::report::PreparedReport&, ErrorReport::ExportaPdf) { mostrou = true; });

@@ -380,7 +380,7 @@ TEST_F(AjusteDeIndices, MissingRegisterTableEndsTheRunInTheErrorBoxKeepingWhatRa
     env.main().execute(QStringLiteral("DROP TABLE LI_ANEXOS"));
     env.main().execute(QStringLiteral("DROP TABLE LI_MOBIL"));
 
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     janela.findChild<QCheckBox*>(QStringLiteral("checkPro"))->setChecked(true);
     janela.findChild<QCheckBox*>(QStringLiteral("checkMBL"))->setChecked(true);
     janela.findChild<QPushButton*>(QStringLiteral("btnAjustaProc"))->click();
@@ -397,7 +397,7 @@ TEST(AjusteDeIndicesNaJanela, ButtonLabelAndUntickedRegisters) {
     semBancos.mainDatabase = false;
     semBancos.archiveDatabase = false;
     ProductEnvironment env(semBancos);
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     EXPECT_EQ(janela.findChild<QPushButton*>(QStringLiteral("btnAjustaProc"))->text(),
               QStringLiteral("Ajustar Indices"));
     const auto* rotulo = janela.findChild<QLabel*>(QStringLiteral("Label12"));

@@ -267,7 +267,7 @@ TEST_F(DocumentosBase64, TheHiddenButtonsShowAnErrorThatEndsARunInTheErrorBox) {
     guarda(5, 1, QStringLiteral("PDF"), QByteArray("%PDF-1.4"), QStringLiteral("obs"));
     guarda(6, 1, QStringLiteral("PDF"), QByteArray("QUJD"), QStringLiteral("QUJD"), QStringLiteral("S"));
     const QString ausente = pasta.file(QStringLiteral("ausente")) + QLatin1Char('/');
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     janela.definePastaBase64(ausente);
     for (const char* botao : {"btnEncriptar", "btnDecrip"}) {
         env.dialogs.clear();

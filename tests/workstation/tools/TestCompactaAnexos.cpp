@@ -316,7 +316,7 @@ TEST_F(Compactacao, AnErrorInTheWalkLeavesTheArchiveAsItWasAndHidesThePanel) {
 TEST_F(Compactacao, TheButtonDrivesTheProgressBarAndTheBusyPanelAndReportsAnError) {
     guarda(1, 1, QStringLiteral("JPG"), jpegDe(kMiB + 1));
     guarda(1, 2, QStringLiteral("JPG"), archivetest::encoded(archivetest::testPicture(40, 30), "jpeg"));
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     auto* botao = testsupport::controle<QPushButton>(janela, "btnCompacta");
     auto* barra = testsupport::controle<ProgressoPartes>(janela, "ProgressoComp");
     auto* carregando = testsupport::controle<QFrame>(janela, "PCarregando");
@@ -351,7 +351,7 @@ TEST_F(Compactacao, TheButtonDrivesTheProgressBarAndTheBusyPanelAndReportsAnErro
 // recompression ends and commits as it would have.
 TEST_F(Compactacao, AnotherRunPressedDuringTheRecompressionChangesNothing) {
     const QByteArray acima = jpegDe(kMiB + 1);
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     auto* resultado = testsupport::controle<QTextEdit>(janela, "MemoReg");
     // "Ajustar Indices" with nothing ticked would still tell its count.
     for (const char* nome : {"BtnConfirma", "btnAjustaProc", "btnCompacta"}) {
@@ -391,7 +391,7 @@ TEST_F(Compactacao, ClosingTheWindowDuringTheRecompressionStopsItThenCloses) {
     for (int indice = 1; indice <= 3; ++indice) {
         guarda(indice, 1, QStringLiteral("JPG"), acima);
     }
-    TFPrin janela(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos")});
+    TFPrin janela(env.tdm, env.dmArq, QString());
     janela.show();
     ASSERT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(u'\n').toStdString();
     const QString ini = env.root() + QStringLiteral("CargaAnexos.ini");
