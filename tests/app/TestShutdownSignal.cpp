@@ -5,19 +5,18 @@
 // and written back, the settings are saved, and the process exits. The next
 // run imports the rest.
 
+#include "ProgramaReal.h"
 #include "workstation/import/ImportFixture.h"
 
 #include "support/TestServer.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
+using apptest::ProgramaReal;
 using importtest::RunFixture;
 
 namespace {
@@ -28,39 +27,9 @@ QByteArray content(int i) {
     return QStringLiteral("anexo %1 ").arg(i).toUtf8().repeated(4096);
 }
 
-struct Program {
-    explicit Program(RunFixture& f) : m_f(f) {
-        const QString executable = f.env.root() + QStringLiteral("CargaAnexos");
-        // The program reads kvr.ini and writes its settings beside itself.
-        if (!QFile::exists(executable)) {
-            EXPECT_TRUE(QFile::copy(QStringLiteral(CARGA_APP), executable));
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CARGA_CLICA_IMPORTAR));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(f.env.root());
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(executable, {});
-        EXPECT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
-    }
-    ~Program() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-    QString output() { return QString::fromLocal8Bit(process.readAll()); }
-
-    int stored() {
-        return m_f.count(m_f.env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_DOCUMENTOS"));
-    }
-
-    QProcess process;
-
-private:
-    RunFixture& m_f;
-};
+int storedCount(RunFixture& f) {
+    return f.count(f.env.archive(), QStringLiteral("SELECT COUNT(*) FROM FT_DOCUMENTOS"));
+}
 
 // Every stored attachment holds its whole file and is written back, and
 // every written-back one is stored: the run stopped between two
@@ -103,21 +72,13 @@ TEST(ShutdownSignal, ASignalDuringAnImportEndsTheProgramInOrderAndTheNextRunImpo
         ASSERT_FALSE(QFile::exists(settings));
 
         {
-            Program program(f);
+            ProgramaReal program(f.env.root());
             // The signal comes once a few attachments are stored.
-            const QDeadlineTimer started(60000);
-            while (program.stored() < 5 && program.process.state() == QProcess::Running &&
-                   !started.hasExpired()) {
-                QThread::msleep(20);
-            }
-            ASSERT_EQ(program.process.state(), QProcess::Running) << program.output().toStdString();
-            ASSERT_GE(program.stored(), 5) << program.output().toStdString();
-            ASSERT_EQ(::kill(static_cast<pid_t>(program.process.processId()), signal), 0);
-
+            ASSERT_TRUE(program.esperaEnquantoRoda([&] { return storedCount(f) >= 5; }, 60000))
+                << program.saida().toStdString();
+            program.sinal(signal);
             // A generous bound: the run ends at its next attachment.
-            ASSERT_TRUE(program.process.waitForFinished(20000)) << "the program did not end";
-            EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << program.output().toStdString();
-            EXPECT_EQ(program.process.exitCode(), 0) << program.output().toStdString();
+            program.terminouEmOrdem(20000);
         }
         const int first = storedWholeAndWrittenBack(f);
         ASSERT_LT(first, kAttachments) << "the import ended before the signal came";
@@ -125,9 +86,8 @@ TEST(ShutdownSignal, ASignalDuringAnImportEndsTheProgramInOrderAndTheNextRunImpo
 
         // The next run imports the rest, then leaves.
         {
-            Program program(f);
-            ASSERT_TRUE(program.process.waitForFinished(120000)) << program.output().toStdString();
-            EXPECT_EQ(program.process.exitCode(), 0) << program.output().toStdString();
+            ProgramaReal program(f.env.root());
+            program.terminouEmOrdem(120000);
         }
         EXPECT_EQ(storedWholeAndWrittenBack(f), kAttachments);
         f.env.main() = platform::fb::Connection();
