@@ -299,7 +299,8 @@ TEST(PegaCaminho, WithoutAFileTheReportsFolderIsRelative) {
 
 // A file that an editor saved as UTF-8 starts with a byte-order mark; the
 // section right after it is read like any other, for both resolvers, and
-// the text after the mark is UTF-8.
+// the text after the mark is UTF-8, or Windows-1252 when it is not valid
+// UTF-8 (a file converted half-way).
 TEST(PegaCaminho, AFileSavedWithAByteOrderMarkIsReadWhole) {
     struct Arquivo {
         const char* descricao;
@@ -310,6 +311,9 @@ TEST(PegaCaminho, AFileSavedWithAByteOrderMarkIsReadWhole) {
     const QByteArray bom("\xEF\xBB\xBF");
     const Arquivo casos[] = {
         {"the main section first", bom + "[KVR]\r\nServidor=srv\r\nCaminho_Base_Dados=C:\\S\xC3\xA3o\\\r\n",
+         "srv/3050:C:\\São\\QMT_DADOS\\", "srv/3050:C:\\São\\QMT_DADOS\\"},
+        {"Windows-1252 text after the mark",
+         bom + "[KVR]\r\nServidor=srv\r\nCaminho_Base_Dados=C:\\S\xE3o\\\r\n",
          "srv/3050:C:\\São\\QMT_DADOS\\", "srv/3050:C:\\São\\QMT_DADOS\\"},
         {"the archive section first", bom + "[KVR_ANEXO]\nServidor=anx\n[KVR]\nServidor=srv\nPORTACON=3051\n",
          "srv/3051:QMT_DADOS\\", "anx/3051:QMT_DADOS\\"},
