@@ -98,14 +98,16 @@ void confereAno(const QString& codigo, const QString& ano) {
 
 // Only the last level is created: a missing parent means the installation
 // is not where the file says, and that must be reported, not papered over
-// by building the whole path.
+// by building the whole path. The report names the folder as the disk
+// does, so the resolver's own "\" separators do not show up in a path of
+// a system whose separator is "/".
 void garantePasta(const QString& pasta) {
     const QString local = platform::localPath(pasta);
     if (QFileInfo(local).isDir()) {
         return;
     }
     if (!QDir().mkdir(local)) {
-        throw ErroDiretorio(pasta);
+        throw ErroDiretorio(local);
     }
 }
 

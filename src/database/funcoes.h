@@ -24,7 +24,9 @@ private:
 };
 
 // A folder that a code names did not exist and could not be created.
-// The text is "Não é possível criar o diretório: " followed by the folder.
+// The text is "Não é possível criar o diretório: " followed by the folder;
+// the resolvers name it as the local disk does (their own "\" separators
+// are "/" on a system whose separator is "/").
 class ErroDiretorio : public ErroTexto {
 public:
     explicit ErroDiretorio(const QString& pasta);

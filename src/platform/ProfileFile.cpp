@@ -5,8 +5,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace platform {
 namespace {
@@ -57,27 +55,43 @@ ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {
     }
     m_exists = true;
     const QByteArray bytes = file.readAll();
-    // An editor that saved the file as UTF-8 marks it so; without the mark
-    // the file is the product's own, in the Windows code page.
-    m_utf8 = bytes.startsWith(kUtf8Mark);
-    QString text;
-    if (m_utf8) {
-        text = QStringDecoder(QStringDecoder::Utf8,
-                              QStringDecoder::Flag::Stateless)(bytes.mid(kUtf8Mark.size()));
-    } else {
-        text = win1252::decode(bytes);
+    QByteArrayView body(bytes);
+    m_mark = body.startsWith(kUtf8Mark);
+    if (m_mark) {
+        body = body.sliced(kUtf8Mark.size());
     }
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_lines = text.split(QLatin1Char('\n'));
-    if (!m_lines.isEmpty() && m_lines.last().isEmpty()) {
-        m_lines.removeLast();
+    // An editor that saved the file as UTF-8 marks it so; without the mark
+    // the file is the product's own, in the Windows code page. A file that
+    // was converted only half-way keeps the mark over Windows-1252 text,
+    // which UTF-8 would turn into replacement characters: it is read as if
+    // it had no mark.
+    m_utf8 = m_mark && body.isValidUtf8();
+    // Every line keeps the bytes it was read with, so that writing one key
+    // gives the others back exactly, whatever they hold and however they end.
+    qsizetype start = 0;
+    while (start < body.size()) {
+        const qsizetype newline = body.indexOf('\n', start);
+        const qsizetype next = newline < 0 ? body.size() : newline + 1;
+        qsizetype end = newline < 0 ? body.size() : newline;
+        if (newline >= 0 && end > start && body[end - 1] == '\r') {
+            --end;
+        }
+        Line line;
+        line.bytes = body.sliced(start, end - start).toByteArray();
+        line.ending = body.sliced(end, next - end).toByteArray();
+        line.text = m_utf8 ? QString::fromUtf8(line.bytes) : win1252::decode(line.bytes);
+        if (m_lines.isEmpty() && !line.ending.isEmpty()) {
+            m_newline = line.ending;
+        }
+        m_lines.append(line);
+        start = next;
     }
 }
 
 qsizetype ProfileFile::findSection(const QString& section) const {
     const QString wanted = trimmed(section);
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const QString name = sectionName(m_lines[i]);
+        const QString name = sectionName(m_lines[i].text);
         if (!name.isNull() && sameName(name, wanted)) {
             return i;
         }
@@ -87,7 +101,7 @@ qsizetype ProfileFile::findSection(const QString& section) const {
 
 qsizetype ProfileFile::sectionEnd(qsizetype headerIndex) const {
     qsizetype i = headerIndex + 1;
-    while (i < m_lines.size() && sectionName(m_lines[i]).isNull()) {
+    while (i < m_lines.size() && sectionName(m_lines[i].text).isNull()) {
         ++i;
     }
     return i;
@@ -97,7 +111,7 @@ qsizetype ProfileFile::findKey(qsizetype headerIndex, const QString& key) const 
     const QString wanted = trimmed(key);
     const qsizetype end = sectionEnd(headerIndex);
     for (qsizetype i = headerIndex + 1; i < end; ++i) {
-        const QString& line = m_lines[i];
+        const QString& line = m_lines[i].text;
         if (isComment(line)) {
             continue;
         }
@@ -125,7 +139,7 @@ QString ProfileFile::readString(const QString& section, const QString& key,
     if (line < 0) {
         return defaultValue;
     }
-    const QString& text = m_lines[line];
+    const QString& text = m_lines[line].text;
     QString value = trimmed(QStringView(text).mid(text.indexOf(QLatin1Char('=')) + 1));
     // The profile API strips one pair of matching quotes around a value.
     if (value.size() >= 2 && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) ||
@@ -141,25 +155,27 @@ bool ProfileFile::writeString(const QString& section, const QString& key, const 
             QStringLiteral("O texto não pode ser gravado em %1: há caracteres fora do WIN1252").arg(m_path);
         return false;
     }
-    const QStringList before = m_lines;
+    const QList<Line> before = m_lines;
     const QString entry = trimmed(key) + QLatin1Char('=') + value;
     qsizetype header = findSection(section);
     if (header < 0) {
-        if (!m_lines.isEmpty() && !trimmed(m_lines.last()).isEmpty()) {
-            m_lines.append(QString());
+        if (!m_lines.isEmpty() && !trimmed(m_lines.last().text).isEmpty()) {
+            insertLine(m_lines.size(), QString());
         }
-        m_lines.append(QLatin1Char('[') + trimmed(section) + QLatin1Char(']'));
-        m_lines.append(entry);
+        insertLine(m_lines.size(), QLatin1Char('[') + trimmed(section) + QLatin1Char(']'));
+        insertLine(m_lines.size(), entry);
     } else if (const qsizetype line = findKey(header, key); line >= 0) {
-        m_lines[line] = entry;
+        // The line keeps its own line end.
+        m_lines[line].text = entry;
+        m_lines[line].written = true;
     } else {
         // After the section's last non-blank line, so the blank line that
         // separates it from the next section stays where it was.
         qsizetype insertAt = sectionEnd(header);
-        while (insertAt > header + 1 && trimmed(m_lines[insertAt - 1]).isEmpty()) {
+        while (insertAt > header + 1 && trimmed(m_lines[insertAt - 1].text).isEmpty()) {
             --insertAt;
         }
-        m_lines.insert(insertAt, entry);
+        insertLine(insertAt, entry);
     }
     if (!save()) {
         m_lines = before;
@@ -168,16 +184,28 @@ bool ProfileFile::writeString(const QString& section, const QString& key, const 
     return true;
 }
 
+void ProfileFile::insertLine(qsizetype at, const QString& text) {
+    // Only the last line can lack a line end; a line after it needs one.
+    if (at > 0 && m_lines[at - 1].ending.isEmpty()) {
+        m_lines[at - 1].ending = m_newline;
+    }
+    m_lines.insert(at, Line{text, {}, m_newline, true});
+}
+
 bool ProfileFile::save() {
     QSaveFile file(localPath(m_path));
     if (!file.open(QIODevice::WriteOnly)) {
         m_error = file.errorString();
         return false;
     }
-    const QString text = m_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    // Written back in the encoding it was read in, the mark included.
-    const QByteArray bytes =
-        m_utf8 ? kUtf8Mark + QStringEncoder(QStringEncoder::Utf8)(text) : win1252::encode(text);
+    // A written line takes the encoding the file was read in: Windows-1252
+    // text behind a mark stays Windows-1252, so that the next read still
+    // takes the whole file as Windows-1252.
+    QByteArray bytes = m_mark ? kUtf8Mark : QByteArray();
+    for (const Line& line : std::as_const(m_lines)) {
+        bytes += line.written ? (m_utf8 ? line.text.toUtf8() : win1252::encode(line.text)) : line.bytes;
+        bytes += line.ending;
+    }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         m_error = file.errorString();
         return false;

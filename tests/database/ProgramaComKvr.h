@@ -45,6 +45,15 @@ public:
         return resultado.replace(QStringLiteral("%1"), pasta());
     }
 
+    // The text of a resolver's folder error. The folder is given as the
+    // resolver builds it and as a system whose separator is "/" names it on
+    // its disk ("%1" stands for the test's folder in both); a system whose
+    // separator is "\" names it as it was built.
+    QString erroPasta(const char* construida, const char* emDiscoComBarra) const {
+        const char* pasta = QDir::separator() == QLatin1Char('/') ? emDiscoComBarra : construida;
+        return QStringLiteral("Não é possível criar o diretório: ") + local(QString::fromUtf8(pasta));
+    }
+
     void remove(const QString& nome = QStringLiteral("kvr.ini")) const { QFile::remove(m_dir.file(nome)); }
 
     // The test's folder on the local disk, without a closing separator:

@@ -104,8 +104,9 @@ TEST(MainConnection, AReportsFolderThatCannotBeCreatedFailsTheConnectBeforeAnyLo
         env.tdm.Conexao.open();
         FAIL() << "the connect should fail";
     } catch (const ErroDiretorio& e) {
+        // The folder as this disk names it.
         EXPECT_EQ(e.mensagem(), QStringLiteral("Não é possível criar o diretório: ") + missing +
-                                    QStringLiteral("Relatorios\\"));
+                                    QStringLiteral("Relatorios") + QDir::separator());
     }
     EXPECT_FALSE(env.tdm.Conexao.connected());
     EXPECT_TRUE(env.tdm.Conexao.param(QStringLiteral("User_Name")).isEmpty());

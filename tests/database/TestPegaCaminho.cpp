@@ -245,19 +245,26 @@ Caminho_Base_Dados=%1/KVR7/base/
 struct CasoFalha {
     const char* ini;
     const char* codigo;
-    const char* pasta; // the folder named by the error; "%1" is the test's folder
+    const char* pasta;   // the folder that was to be created; "%1" is the test's folder
+    const char* noDisco; // the same folder as a disk whose separator is "/" names it
 };
 
 // Only the last level is ever created: a missing parent is reported with
-// the folder that was to be created, and nothing is left on the disk.
+// the folder that was to be created, as the disk names it, and nothing is
+// left on the disk.
 TEST(PegaCaminho, AMissingParentFolderRaisesTheFolderError) {
     const char* servidor = "[KVR]\nAno=2016\nServidor=srv\nCaminho_Base_Dados=D:\\KVR7\\\n"
                            "Diretorio_Servidor=%1/inst/\n";
     const char* local = "[KVR]\nCaminho_Base_Dados=%1/ausente/\n";
     const CasoFalha casos[] = {
-        {servidor, "BKAD", R"(%1/inst/QMT_DADOS\BCK\)"}, {servidor, "BKAB", R"(%1/inst/QMT_DADOS\BCK\)"},
-        {servidor, "RPT", R"(%1/inst/Relatorios\)"},     {local, "RPT", R"(%1/ausente/Relatorios\)"},
-        {local, "BKAD", R"(%1/ausente/QMT_DADOS\BCK\)"},
+        {servidor, "BKAD", R"(%1/inst/QMT_DADOS\BCK\)", "%1/inst/QMT_DADOS/BCK/"},
+        {servidor, "BKAB", R"(%1/inst/QMT_DADOS\BCK\)", "%1/inst/QMT_DADOS/BCK/"},
+        {servidor, "RPT", R"(%1/inst/Relatorios\)", "%1/inst/Relatorios/"},
+        {local, "RPT", R"(%1/ausente/Relatorios\)", "%1/ausente/Relatorios/"},
+        {local, "BKAD", R"(%1/ausente/QMT_DADOS\BCK\)", "%1/ausente/QMT_DADOS/BCK/"},
+        // Backslashes of the file's own folder reach the disk as separators too.
+        {"[KVR]\nCaminho_Base_Dados=%1\\ausente\\\n", "RPT", R"(%1\ausente\Relatorios\)",
+         "%1/ausente/Relatorios/"},
     };
     for (const CasoFalha& caso : casos) {
         ProgramaComKvr programa;
@@ -266,8 +273,7 @@ TEST(PegaCaminho, AMissingParentFolderRaisesTheFolderError) {
             const QString resposta = PegaCaminho(t(caso.codigo));
             ADD_FAILURE() << caso.codigo << " answered " << resposta.toStdString();
         } catch (const ErroDiretorio& erro) {
-            EXPECT_EQ(erro.mensagem(),
-                      QStringLiteral("Não é possível criar o diretório: ") + programa.local(t(caso.pasta)));
+            EXPECT_EQ(erro.mensagem(), programa.erroPasta(caso.pasta, caso.noDisco)) << caso.codigo;
         }
         EXPECT_TRUE(programa.pastasSob().isEmpty()) << caso.codigo;
     }
@@ -299,7 +305,8 @@ TEST(PegaCaminho, WithoutAFileTheReportsFolderIsRelative) {
 
 // A file that an editor saved as UTF-8 starts with a byte-order mark; the
 // section right after it is read like any other, for both resolvers, and
-// the text after the mark is UTF-8.
+// the text after the mark is UTF-8, or Windows-1252 when it is not valid
+// UTF-8 (a file converted half-way).
 TEST(PegaCaminho, AFileSavedWithAByteOrderMarkIsReadWhole) {
     struct Arquivo {
         const char* descricao;
@@ -310,6 +317,9 @@ TEST(PegaCaminho, AFileSavedWithAByteOrderMarkIsReadWhole) {
     const QByteArray bom("\xEF\xBB\xBF");
     const Arquivo casos[] = {
         {"the main section first", bom + "[KVR]\r\nServidor=srv\r\nCaminho_Base_Dados=C:\\S\xC3\xA3o\\\r\n",
+         "srv/3050:C:\\São\\QMT_DADOS\\", "srv/3050:C:\\São\\QMT_DADOS\\"},
+        {"Windows-1252 text after the mark",
+         bom + "[KVR]\r\nServidor=srv\r\nCaminho_Base_Dados=C:\\S\xE3o\\\r\n",
          "srv/3050:C:\\São\\QMT_DADOS\\", "srv/3050:C:\\São\\QMT_DADOS\\"},
         {"the archive section first", bom + "[KVR_ANEXO]\nServidor=anx\n[KVR]\nServidor=srv\nPORTACON=3051\n",
          "srv/3051:QMT_DADOS\\", "anx/3051:QMT_DADOS\\"},

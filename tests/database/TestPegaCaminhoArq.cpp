@@ -181,9 +181,7 @@ TEST(PegaCaminhoArq, AMissingRootRaisesTheFolderError) {
             const QString resposta = PegaCaminhoArq(t(caso.codigo));
             ADD_FAILURE() << caso.codigo << " answered " << resposta.toStdString();
         } catch (const ErroDiretorio& erro) {
-            EXPECT_EQ(erro.mensagem(), QStringLiteral("Não é possível criar o diretório: ") +
-                                           programa.pasta() + QStringLiteral("/KVR7\\BCKP\\"));
-            EXPECT_EQ(erro.pasta(), programa.pasta() + QStringLiteral("/KVR7\\BCKP\\"));
+            EXPECT_EQ(erro.mensagem(), programa.erroPasta(R"(%1/KVR7\BCKP\)", "%1/KVR7/BCKP/"));
         }
         EXPECT_TRUE(programa.pastasSob().isEmpty()) << caso.codigo;
     }
