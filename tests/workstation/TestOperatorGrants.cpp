@@ -178,8 +178,8 @@ TEST(OperatorGrants, TheFileGrantsExactlyWhatTheProgramReadsAndWrites) {
 // that grants OPRKVR only what the file says.
 class OperatorGrantsRun : public ::testing::Test {
 protected:
-    OperatorGrantsRun() {
-        EXPECT_TRUE(server.start()) << server.errorText().toStdString();
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.errorText().toStdString();
         options.port = server.port();
         options.sysdbaPassword = kPassword;
         options.mainOwnedBySysdba = true;
@@ -192,6 +192,7 @@ protected:
 
     const QString kPassword = QStringLiteral("outrasenha");
     testsupport::TempDir serverDir;
+    // Stopped by its destructor however the test ends.
     testsupport::PrivateSandbox server{serverDir.file(QStringLiteral("sb")), kPassword};
     ProductEnvironment::Options options;
 };
