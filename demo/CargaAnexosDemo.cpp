@@ -13,6 +13,7 @@
 #include "fixtures/DemoData.h"
 #include "fixtures/KvrIni.h"
 #include "fixtures/MainDatabase.h"
+#include "platform/HeadlessDisplay.h"
 #include "platform/ProgramFolder.h"
 #include "platform/firebird/Connection.h"
 #include "workstation/UPrin.h"
@@ -110,6 +111,8 @@ int run(const QString& folder) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Both commands work without a display; "run" draws the window in memory.
+    platform::useOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     try {
