@@ -225,7 +225,7 @@ TEST_F(OperatorGrantsRun, OnlyTheFilesGrantsLetTheApplicationLoginImportCorrectA
                   .toString(),
               QStringLiteral("S"));
 
-    TFPrin window(env.tdm, env.dmArq, {QStringLiteral("CargaAnexos"), QStringLiteral("operador")});
+    TFPrin window(env.tdm, env.dmArq, QStringLiteral("operador"));
     window.show();
     ASSERT_TRUE(env.dialogs.shown().empty()) << env.dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(env.tdm.Conexao.select(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE"))
