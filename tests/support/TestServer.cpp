@@ -1,5 +1,6 @@
 #include "TestServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -34,28 +35,37 @@ QString sourcePath(const QString& relative) {
 }
 
 PrivateSandbox::PrivateSandbox(QString dir, int port, QString sysdbaPassword)
-    : m_dir(std::move(dir)), m_port(port), m_portChosen(true), m_password(std::move(sysdbaPassword)) {}
+    : m_dir(std::move(dir)), m_port(port), m_portChosen(true), m_password(std::move(sysdbaPassword)),
+      m_owner(QCoreApplication::applicationPid()) {}
 
 PrivateSandbox::PrivateSandbox(QString dir, QString sysdbaPassword)
-    : m_dir(std::move(dir)), m_port(0), m_portChosen(false), m_password(std::move(sysdbaPassword)) {}
+    : m_dir(std::move(dir)), m_port(0), m_portChosen(false), m_password(std::move(sysdbaPassword)),
+      m_owner(QCoreApplication::applicationPid()) {}
 
 PrivateSandbox::~PrivateSandbox() {
-    if (running()) {
-        stop();
-    }
+    // Also when the server is gone already: stop ends whatever else the
+    // sandbox started.
+    stop();
 }
 
 bool PrivateSandbox::run(const QString& action) const {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FB_SANDBOX_SYSDBA_PASSWORD"), m_password);
+    env.insert(QStringLiteral("FB_SANDBOX_OWNER"), QString::number(m_owner));
     process.setProcessEnvironment(env);
     process.start(sourcePath(QStringLiteral("scripts/firebird-sandbox")),
                   {action, m_dir, QString::number(m_port)});
     // The script itself gives a starting server two minutes.
     if (!process.waitForFinished(180000)) {
         m_error = QStringLiteral("firebird-sandbox %1 did not finish").arg(action);
-        process.kill();
+        // TERM lets the script end the server it was starting; KILL would
+        // leave it behind.
+        process.terminate();
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+        }
         return false;
     }
     m_error = QString::fromLocal8Bit(process.readAllStandardError());

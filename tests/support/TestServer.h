@@ -47,7 +47,10 @@ private:
 QString sourcePath(const QString& relative);
 
 // A Firebird server of the test's own, for tests that stop or kill the
-// server or need other logins. Never touches the shared sandbox.
+// server or need other logins. Never touches the shared sandbox. It owns
+// what it starts: its destructor stops the sandbox, and should the test
+// never get there (a crash, or ctest ending it on its timeout), the sandbox
+// stops itself once its owner, this process unless told otherwise, is gone.
 class PrivateSandbox {
 public:
     PrivateSandbox(QString dir, int port, QString sysdbaPassword = kSysdbaPassword);
@@ -62,6 +65,8 @@ public:
     bool start(); // false (with the script's message in errorText) when it failed
     bool stop();
     bool kill(); // SIGKILL, as a crash would
+    // The process whose end stops the sandbox, from the next start on.
+    void setOwner(qint64 pid) { m_owner = pid; }
     bool running() const;
     int port() const { return m_port; }
     QString databaseString(const QString& path) const { return testsupport::databaseString(path, m_port); }
@@ -73,6 +78,7 @@ private:
     int m_port;
     bool m_portChosen; // fixed by the caller or by a first start
     QString m_password;
+    qint64 m_owner;
     mutable QString m_error;
 };
 
