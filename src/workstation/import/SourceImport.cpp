@@ -466,8 +466,6 @@ QString SqlRetornoPai(const QString& tabela, const QString& chave, const QString
 void SourceImport::gravaRetorno(const platform::fb::Row& row, int indice, int indiceImg, int indiceDoc) {
     const QString filho = SqlRetornoFilho(text(row, "TABELA_FILHO"), text(row, "CHAVE_FILHO"),
                                           text(row, "REGISTRO_FILHO"), indice);
-    const QString pai = SqlRetornoPai(text(row, "TABELA_PAI"), text(row, "CHAVE_PAI"),
-                                      text(row, "REGISTRO_PAI"), indiceImg, indiceDoc);
     concluiRetorno(); // one at a time
     // Sent while the window goes on to the next attachment: the product
     // connection's gate holds its next use until these have ended, and the
@@ -494,6 +492,11 @@ void SourceImport::gravaRetorno(const platform::fb::Row& row, int indice, int in
         grava(filho, QStringLiteral("Registro FILHO OK!"),
               QStringLiteral("Erro na gravação do registro FILHO da confirmação na tabela do KVR!"));
     });
+    // Built only once the child's is on its way: a parent key that cannot
+    // be built ends the run, but the child row is marked first, so later
+    // runs do not store the attachment again.
+    const QString pai = SqlRetornoPai(text(row, "TABELA_PAI"), text(row, "CHAVE_PAI"),
+                                      text(row, "REGISTRO_PAI"), indiceImg, indiceDoc);
     m_retorno.run([grava, pai] {
         grava(pai, QStringLiteral("Registro PAI OK!"),
               QStringLiteral("Erro na gravação da confirmação na tabela do KVR!"));
