@@ -46,6 +46,7 @@ void SqlConnection::open() {
     m_connection =
         fb::Connection::attach(param(QStringLiteral("DataBase")), param(QStringLiteral("User_Name")),
                                param(QStringLiteral("Password")));
+    m_connection.setBeforeLazyRead([gate = m_gate] { pass(*gate); });
 }
 
 void SqlConnection::close() noexcept {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -26,21 +27,20 @@ public:
 
     void setBeforeConnect(BeforeConnect handler) { m_beforeConnect = std::move(handler); }
     // Called first by every member below that touches the attachment or its
-    // parameters. A caller that hands statements of this connection to a
-    // thread of its own sets a gate that waits for them, so that the
-    // statements reach the server in the order the program gives them; the
-    // gate returns at once when the calling thread is that other thread. Set
-    // and cleared only while no such thread uses the connection. The gate
-    // does not throw: that work reports its own outcome, and close() and
-    // rollback(), which never throw, pass it too.
-    void setGate(std::function<void()> gate) { m_gate = std::move(gate); }
+    // parameters, and by the rows select() gave before a picture of theirs
+    // (a deferred blob) is read from the attachment. A caller that hands
+    // statements of this connection to a thread of its own sets a gate that
+    // waits for them, so that the statements reach the server in the order
+    // the program gives them and no other thread touches the attachment
+    // while they run (they may reconnect it); the gate returns at once when
+    // the calling thread is that other thread. Set and cleared only while no
+    // such thread uses the connection. The gate does not throw: that work
+    // reports its own outcome, and close() and rollback(), which never
+    // throw, pass it too.
+    void setGate(std::function<void()> gate) { *m_gate = std::move(gate); }
     // Waits as a statement would, for a caller about to show the operator
     // something that must come after that work.
-    void passGate() const noexcept {
-        if (m_gate) {
-            m_gate();
-        }
-    }
+    void passGate() const noexcept { pass(*m_gate); }
     // Sees the text of every statement given to execute(), before it runs:
     // how tests and benchmarks count what a routine sends to the server.
     void setExecuteObserver(std::function<void(const QString&)> observer) {
@@ -100,8 +100,15 @@ private:
     template <typename Start>
     auto startReconnecting(Start&& start) -> decltype(start());
 
+    static void pass(const std::function<void()>& gate) noexcept {
+        if (gate) {
+            gate();
+        }
+    }
+
     BeforeConnect m_beforeConnect;
-    std::function<void()> m_gate;
+    // Shared with the attachment's rows, which may outlive the connection.
+    std::shared_ptr<std::function<void()>> m_gate = std::make_shared<std::function<void()>>();
     std::function<void(const QString&)> m_executeObserver;
     std::map<QString, std::pair<QString, QString>> m_params; // upper-cased name -> (name, value)
     QString m_vendorLib;

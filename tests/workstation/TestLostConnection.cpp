@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -574,4 +575,83 @@ TEST_F(LostConnection, TheRecompressionStoppedRightAfterItsAttachmentWasEndedRol
     op.run(s, nullptr);
     EXPECT_FALSE(s.escaped) << qPrintable(*s.escaped);
     op.afterNextRun(s);
+}
+
+// Pictures held in the product's rows are read from its attachment only as
+// their row comes, while the write-back of the picture before may still be
+// on its way on a thread of its own; a write-back that meets a lost
+// attachment reconnects, which releases the attachment the rows are read
+// through. So no picture is read while a write-back is in flight. Every
+// write-back here is held until the window's thread waits for it, and the
+// attachment is ended by the server as the second picture's write-back is
+// let go: the run ends with its error, and the next run stores the rest.
+TEST_F(LostConnection, NoPictureIsReadWhileTheWriteBackOfTheOneBeforeIsInFlight) {
+    ASSERT_TRUE(server->running() || server->start()) << server->errorText().toStdString();
+    Scene s(server->port());
+    // Two rural properties with three pictures each.
+    std::map<QString, QByteArray> pictures;
+    for (const int property : {5, 6}) {
+        s.f.env.main().execute(
+            QStringLiteral("INSERT INTO RR_CAD_RURAL (COD_EMP_RRR, COD_RRR) VALUES (1, ?)"), {property});
+        for (int i = 1; i <= 3; ++i) {
+            const QString name = QStringLiteral("foto%1-%2.jpg").arg(property).arg(i);
+            pictures[name] = name.toUtf8().repeated(1000);
+            s.f.env.main().execute(
+                QStringLiteral("INSERT INTO RR_CAD_FOTOS (COD_EMP_FOT, COD_RRR_FOT, COD_FOT, ARQUIVO_FOT, "
+                               "IMAGEM_FOT) VALUES (1, ?, ?, ?, ?)"),
+                {property, i, name, pictures[name]});
+        }
+    }
+    // A picture read is at once written to this copy, which stays until the
+    // end of its row.
+    const QString copy = s.f.env.contexto.vDirTemp + QStringLiteral("ARQ_TEMP.JPG");
+    int letGo = 0;
+    QList<int> readEarly; // the write-backs let go after the next picture was read
+    s.f.run.importacao().retemRetornos([&] {
+        ++letGo;
+        if (QFile::exists(copy)) {
+            readEarly.append(letGo);
+        }
+        if (letGo == 2) {
+            s.f.env.main() = platform::fb::Connection();
+            endAttachments(s, Database::Main);
+        }
+    });
+    s.f.run.BtnConfirmaClick();
+    s.f.run.importacao().retemRetornos(nullptr);
+    EXPECT_GE(letGo, 2);
+    EXPECT_TRUE(readEarly.isEmpty()) << readEarly.size() << " write-backs were let go late";
+    ASSERT_FALSE(s.f.env.dialogs.shown().empty());
+    EXPECT_TRUE(s.f.env.dialogs.shown().back().text.startsWith(QStringLiteral("Erro no Processo! \r Erro: ")))
+        << s.f.env.dialogs.texts().join(u'\n').toStdString();
+    EXPECT_EQ(s.f.view.texts().last(), QStringLiteral("Importação Finalizada mais com erros!"));
+    EXPECT_TRUE(s.f.screen.importarHabilitado);
+
+    s.f.env.dialogs.clear();
+    s.f.run.BtnConfirmaClick();
+    EXPECT_TRUE(s.f.env.dialogs.shown().empty()) << s.f.env.dialogs.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(s.f.view.texts().contains(kSuccess)) << s.f.view.texts().join(u'\n').toStdString();
+    // Every picture is stored whole and written back to the group that holds
+    // it, and its property names that group; only the picture in flight may
+    // have been stored twice.
+    const auto children = s.f.env.main().select(
+        QStringLiteral("SELECT F.ARQUIVO_FOT, F.COD_IMP_ARQ, R.INDICE_IMG_RRR FROM RR_CAD_FOTOS F JOIN "
+                       "RR_CAD_RURAL R ON R.COD_EMP_RRR = F.COD_EMP_FOT AND R.COD_RRR = F.COD_RRR_FOT"));
+    ASSERT_EQ(children.size(), 6);
+    int extra = 0;
+    for (const auto& child : children) {
+        const QString name = child[0].toString();
+        const auto stored = s.f.env.archive().select(
+            QStringLiteral("SELECT INDICE_IMG, IMAGEM_IMG FROM FT_IMAGENS WHERE NOME_ARQ_IMG = ?"), {name});
+        ASSERT_GE(stored.size(), 1) << qPrintable(name);
+        extra += static_cast<int>(stored.size()) - 1;
+        bool inItsGroup = false;
+        for (const auto& row : stored) {
+            EXPECT_EQ(row[1].toByteArray(), pictures.at(name)) << qPrintable(name);
+            inItsGroup = inItsGroup || row[0].toInt64() == child[1].toInt64();
+        }
+        EXPECT_TRUE(inItsGroup) << qPrintable(name) << " is written back to index " << child[1].toInt64();
+        EXPECT_EQ(child[2].toInt64(), child[1].toInt64()) << qPrintable(name);
+    }
+    EXPECT_LE(extra, 1);
 }

@@ -113,6 +113,11 @@ qint64 Connection::executeCounted(const QString& sql, const Params& params) {
     return affected;
 }
 
+void Connection::setBeforeLazyRead(std::function<void()> before) {
+    if (m_state)
+        m_state->beforeLazyRead = std::move(before);
+}
+
 RowSet Connection::select(const QString& sql, const Params& params) {
     std::shared_ptr<detail::StatementState> statement;
     // The monitoring tables show a snapshot taken once per transaction: in

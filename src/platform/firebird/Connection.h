@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace platform::fb {
@@ -66,6 +67,11 @@ public:
     // In the kept transaction, binary blobs come deferred (see BlobFetch):
     // their content is read when asked for, while the connection lasts.
     RowSet select(const QString& sql, const Params& params = {});
+    // Runs `before` each time a deferred blob of the rows select() gives
+    // reads its content, before anything of the read reaches the
+    // attachment: the one use of the attachment that comes after the call
+    // that fetched the rows. Set it before the first select.
+    void setBeforeLazyRead(std::function<void()> before);
 
 private:
     friend class Transaction;

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <cstring>
+#include <functional>
 
 namespace platform::fb::detail {
 
@@ -228,6 +229,9 @@ public:
     DeferredBlob(std::shared_ptr<TransactionState> transaction, BlobId id)
         : m_transaction(std::move(transaction)), m_id(id) {}
     QByteArray read() const override {
+        if (const std::function<void()>& before = m_transaction->attachment->beforeLazyRead) {
+            before();
+        }
         return guard([&] { return readBlob(*m_transaction, m_id); });
     }
 

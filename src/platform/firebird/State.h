@@ -14,6 +14,7 @@
 
 #include <QByteArrayView>
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -55,6 +56,9 @@ struct AttachmentState : std::enable_shared_from_this<AttachmentState> {
     // and saves each select a start and a commit. It ends with the
     // attachment.
     std::shared_ptr<TransactionState> reading;
+    // Called on the reading thread before a deferred blob of this
+    // attachment's rows reads its content (see Connection::setBeforeLazyRead).
+    std::function<void()> beforeLazyRead;
 
     AttachmentState() = default;
     AttachmentState(const AttachmentState&) = delete;

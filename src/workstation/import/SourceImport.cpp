@@ -11,7 +11,9 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -95,6 +97,27 @@ QString condicoesChave(const QString& colunas, const QString& valores) {
     return out;
 }
 
+// A write-back held on its thread until the window's thread lets it go.
+class SourceImport::Retencao {
+public:
+    void aguarda() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_solta.wait(lock, [this] { return m_solto; });
+    }
+    void solta() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_solto = true;
+        }
+        m_solta.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_solta;
+    bool m_solto = false;
+};
+
 SourceImport::SourceImport(Tdm& dados, TDMArq& arquivos, const OperatorContext& contexto, ResultLog& log,
                            ImportScreen& screen, platform::EventPump pump)
     : m_dm(dados), m_dmArq(arquivos), m_contexto(contexto), m_log(log), m_screen(screen),
@@ -121,6 +144,12 @@ void SourceImport::concluiRetorno() noexcept {
     // The write-back's own statements pass the gate too.
     if (m_retorno.isCurrent() || !m_retornoPendente) {
         return;
+    }
+    if (m_retido) {
+        if (m_aoSoltar) {
+            m_aoSoltar();
+        }
+        std::exchange(m_retido, nullptr)->solta();
     }
     {
         const StepTimer timer(m_tempos, &ImportStepTimes::writeBackWait);
@@ -276,7 +305,9 @@ SourceImport::Arquivo SourceImport::resolveArquivo(const platform::fb::Row& row)
     a.registroPai = text(row, "REGISTRO_PAI");
 
     // A picture column is saved to a temporary copy; otherwise the file is
-    // in the process folder or the source folder.
+    // in the process folder or the source folder. The picture is read from
+    // the product connection only now, after the write-back in flight has
+    // ended (the rows pass the connection's gate first).
     const platform::fb::Value& imagem = row.value(QLatin1String("IMG_DOC"));
     const QByteArray conteudo = imagem.isNull() ? QByteArray() : imagem.toByteArray();
     if (!conteudo.isEmpty()) {
@@ -435,32 +466,39 @@ QString SqlRetornoPai(const QString& tabela, const QString& chave, const QString
 void SourceImport::gravaRetorno(const platform::fb::Row& row, int indice, int indiceImg, int indiceDoc) {
     const QString filho = SqlRetornoFilho(text(row, "TABELA_FILHO"), text(row, "CHAVE_FILHO"),
                                           text(row, "REGISTRO_FILHO"), indice);
-    const QString pai = SqlRetornoPai(text(row, "TABELA_PAI"), text(row, "CHAVE_PAI"),
-                                      text(row, "REGISTRO_PAI"), indiceImg, indiceDoc);
     concluiRetorno(); // one at a time
     // Sent while the window goes on to the next attachment: the product
-    // connection's gate holds its next statement until these have ended,
-    // and the lines given meanwhile wait for these ones.
+    // connection's gate holds its next use until these have ended, and the
+    // lines given meanwhile wait for these ones.
     m_retornoPendente = true;
-    m_retorno.run([this, filho, pai, linha = &row] {
-        // The two statements are independent: a failed child still lets the
-        // parent be written, each with its own line.
-        auto grava = [this](const QString& sql) {
-            const StepTimer timer(m_tempos, &ImportStepTimes::writeBack);
-            return m_dm.ExecSQLPrin(sql);
-        };
-        if (grava(filho)) {
-            m_linhasRetorno.push_back({linha, QStringLiteral("S"), QStringLiteral("Registro FILHO OK!")});
-        } else {
-            m_linhasRetorno.push_back(
-                {linha, QStringLiteral("E"),
-                 QStringLiteral("Erro na gravação do registro FILHO da confirmação na tabela do KVR!")});
+    if (m_aoSoltar) {
+        m_retido = std::make_shared<Retencao>();
+    }
+    // The two statements are independent: a failed child still lets the
+    // parent be written, each with its own line.
+    auto grava = [this, linha = &row, retido = m_retido](const QString& sql, const QString& ok,
+                                                         const QString& erro) {
+        if (retido) {
+            retido->aguarda();
         }
-        if (grava(pai)) {
-            m_linhasRetorno.push_back({linha, QStringLiteral("S"), QStringLiteral("Registro PAI OK!")});
+        const StepTimer timer(m_tempos, &ImportStepTimes::writeBack);
+        if (m_dm.ExecSQLPrin(sql)) {
+            m_linhasRetorno.push_back({linha, QStringLiteral("S"), ok});
         } else {
-            m_linhasRetorno.push_back({linha, QStringLiteral("E"),
-                                       QStringLiteral("Erro na gravação da confirmação na tabela do KVR!")});
+            m_linhasRetorno.push_back({linha, QStringLiteral("E"), erro});
         }
+    };
+    m_retorno.run([grava, filho] {
+        grava(filho, QStringLiteral("Registro FILHO OK!"),
+              QStringLiteral("Erro na gravação do registro FILHO da confirmação na tabela do KVR!"));
+    });
+    // Built only once the child's is on its way: a parent key that cannot
+    // be built ends the run, but the child row is marked first, so later
+    // runs do not store the attachment again.
+    const QString pai = SqlRetornoPai(text(row, "TABELA_PAI"), text(row, "CHAVE_PAI"),
+                                      text(row, "REGISTRO_PAI"), indiceImg, indiceDoc);
+    m_retorno.run([grava, pai] {
+        grava(pai, QStringLiteral("Registro PAI OK!"),
+              QStringLiteral("Erro na gravação da confirmação na tabela do KVR!"));
     });
 }

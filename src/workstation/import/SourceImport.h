@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,8 +24,9 @@ struct OperatorContext;
 // handed in otherwise and nothing is measured. The steps of the window's
 // thread do not overlap; the write-back runs on a thread of its own beside
 // them, and the window's thread waits for it only where `writeBackWait`
-// says: inside the step that met it (the store, the parent look-up), which
-// also logs the lines held meanwhile.
+// says: inside the step that met it (the store, the parent look-up, the
+// read of a picture held in the source row), which also logs the lines
+// held meanwhile.
 struct ImportStepTimes {
     qint64 open = 0;          // the source query, fetched whole
     qint64 resolve = 0;       // finding the file: names, the picture's temporary copy, existence checks
@@ -68,6 +71,13 @@ public:
 
     // Adds the time of every step to `tempos` from now on (nullptr: stop).
     void mede(ImportStepTimes* tempos) { m_tempos = tempos; }
+
+    // For tests: from now on every write-back waits on its thread, before
+    // its first statement, until the window's thread waits for it (at the
+    // product connection's gate, or as the source ends): as late as a slow
+    // server could make it run. `aoSoltar` is called on the window's thread
+    // as each one is let go. nullptr: no more holding.
+    void retemRetornos(std::function<void()> aoSoltar) { m_aoSoltar = std::move(aoSoltar); }
 
 private:
     // The attachment file of a row: its name, extension and old folder as
@@ -127,6 +137,10 @@ private:
     std::vector<LinhaLog> m_linhasRetorno; // written by the write-back, read after it
     std::vector<LinhaLog> m_linhasAdiadas; // the window's lines given meanwhile
     bool m_retornoPendente = false;
+    // The holding of retemRetornos(); none in the program.
+    class Retencao;
+    std::function<void()> m_aoSoltar;
+    std::shared_ptr<Retencao> m_retido; // the write-back in flight, held
     // The write-back goes to the server on this thread while the window
     // goes on to the next attachment; the product connection's gate makes
     // every later statement of that connection wait for it. Last, so that

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
+#include <utility>
 
 using namespace platform::fb;
 
@@ -68,4 +70,42 @@ TEST_F(FirebirdTest, TheGateHoldsTheNextUseUntilTheOtherThreadsStatementsHaveRun
         connection.setGate(nullptr);
         connection.close();
     }
+}
+
+// A picture of rows fetched earlier is read from the attachment only when it
+// is asked for, and that read waits at the gate as a statement does. The
+// other thread's work here closes the connection, as its reconnect after a
+// lost attachment would, and starts only once the read has reached the gate:
+// a read that slipped past it would still find the attachment open and get
+// the picture.
+TEST_F(FirebirdTest, APictureOfFetchedRowsIsReadOnlyAfterTheOtherThreadsStatements) {
+    Connection db = createDatabase();
+    db.execute(QStringLiteral("CREATE TABLE F (P BLOB SUB_TYPE 0)"));
+    db.execute(QStringLiteral("INSERT INTO F VALUES (?)"), {QByteArray("foto")});
+    platform::SqlConnection connection;
+    connection.setParam(QStringLiteral("DataBase"), databaseString());
+    connection.setParam(QStringLiteral("User_Name"), testsupport::kAppUser);
+    connection.setParam(QStringLiteral("Password"), testsupport::kAppPassword);
+    const RowSet rows = connection.select(QStringLiteral("SELECT P FROM F"));
+    EXPECT_EQ(rows.first()[0].toByteArray(), QByteArray("foto"));
+
+    platform::SerialThread other;
+    std::promise<void> gateMet;
+    bool met = false;
+    connection.setGate([&] {
+        if (!other.isCurrent()) {
+            if (!std::exchange(met, true)) {
+                gateMet.set_value();
+            }
+            other.wait();
+        }
+    });
+    other.run([&connection, started = gateMet.get_future().share()] {
+        started.wait();
+        connection.close();
+    });
+    const FbError error = expectFbError([&] { rows.first()[0].toByteArray(); });
+    EXPECT_TRUE(error.message().contains(QStringLiteral("closed"))) << error.message().toStdString();
+    connection.passGate(); // lets the work go when the read did not
+    connection.setGate(nullptr);
 }

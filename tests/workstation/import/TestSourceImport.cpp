@@ -453,6 +453,31 @@ TEST_F(SourceImportTest, QuotedKeysMatchTheirRowAndAFailedChildStillWritesThePar
     EXPECT_GT(main(QStringLiteral("SELECT INDICE_DOC_PAI FROM T_PAI WHERE K = '07'")).first()[0].toInt(), 0);
 }
 
+// A parent key list with more columns than the record has values: the
+// parent's statement cannot be built, and that error ends the run, but only
+// after the child row is marked, so that later runs do not store the
+// attachment again.
+TEST_F(SourceImportTest, AParentKeyLongerThanItsValuesEndsTheRunAfterTheChildIsMarked) {
+    parent(10);
+    child(10, 1, QStringLiteral("a.pdf"));
+    file(origem, QStringLiteral("a.pdf"));
+    const QString source =
+        QString(kSource).replace(QStringLiteral("'COD_EMP_CSS|COD_CSS|EXERC_CSS' AS CHAVE_PAI"),
+                                 QStringLiteral("'COD_EMP_CSS|COD_CSS|EXERC_CSS|COD_SEQ_CSS' AS CHAVE_PAI"));
+    ASSERT_NE(source, kSource);
+    EXPECT_THROW(import.ImportaTabela(source, QStringLiteral("AG_CADSS")), std::out_of_range);
+    EXPECT_EQ(view.texts().last(), QStringLiteral("==> SUCESSO: Registro FILHO OK!"));
+    const int grupo =
+        env.archive().select(QStringLiteral("SELECT INDICE_DOC FROM FT_DOCUMENTOS")).first()[0].toInt();
+    EXPECT_EQ(main(QStringLiteral("SELECT COD_IMP_ARQ FROM AG_ANEXOS_SS")).first()[0].toInt(), grupo);
+    EXPECT_TRUE(main(QStringLiteral("SELECT INDICE_DOC_CSS FROM AG_CADSS")).first()[0].isNull());
+
+    import.ImportaTabela(source, QStringLiteral("AG_CADSS"));
+    EXPECT_EQ(view.texts().last(), QStringLiteral("==> TUDO OK! Sem anexos para Importar."));
+    EXPECT_EQ(env.archive().select(QStringLiteral("SELECT COUNT(*) FROM FT_DOCUMENTOS")).first()[0].toInt(),
+              1);
+}
+
 // The write-back of one attachment goes to the server while the next rows
 // are read; the log still shows every record's lines in their order, and
 // every error row describes its own record.
