@@ -10,7 +10,9 @@
 //   the main window to click in turn once its loop runs (by default
 //   "BtnConfirma", "&Importar"); when the last click returns it closes the
 //   window, as "&Sair" does. Set and empty, it clicks nothing and leaves
-//   the window open.
+//   the window open;
+// - CARGA_FICA=1 leaves the window open after the last click too, so that
+//   only the program itself (or the system) ends it.
 //
 // What happens between is the program's own.
 
@@ -93,7 +95,7 @@ void clickThenLeave() {
                 std::fflush(stdout);
             }
         }
-        if (fprin) {
+        if (fprin && qEnvironmentVariable("CARGA_FICA") != QStringLiteral("1")) {
             fprin->close();
         }
         return;

@@ -16,6 +16,7 @@
 #include "workstation/import/ResultLog.h"
 #include "workstation/tools/AjustaIndices.h"
 #include "workstation/tools/Base64Anexos.h"
+#include "workstation/tools/Base64EmLinhas.h"
 #include "workstation/tools/CompactaAnexos.h"
 
 #include "platform/datasets/MemoryTable.h"
@@ -53,19 +54,6 @@ QByteArray largeJpeg(int seed) {
 
 QByteArray document(int i) {
     return QStringLiteral("documento número %1 ").arg(i).toUtf8().repeated(40);
-}
-
-// The base64 text the encode run stores, with its line breaks.
-QByteArray base64Lines(const QByteArray& bytes) {
-    const QByteArray run = bytes.toBase64();
-    QByteArray text;
-    for (qsizetype i = 0; i < run.size(); i += 76) {
-        text += run.mid(i, 76);
-        if (i + 76 <= run.size()) {
-            text += "\r\n";
-        }
-    }
-    return text;
 }
 
 // One run on the product's databases of the private server, with what each
@@ -376,8 +364,8 @@ void storeDocuments(Scene& s, bool encoded) {
         s.f.env.archive().execute(
             QStringLiteral("INSERT INTO FT_DOCUMENTOS (INDICE_DOC, SEQ_DOC, CHAVE_KVR_DOC, EXTENSAO_DOC, "
                            "DOCUMENTO_DOC, OBSERV_DOC, COD_CNTPET_DOC) VALUES (?, 1, '1|1', 'txt', ?, ?, ?)"),
-            {i, encoded ? base64Lines(document(i)) : document(i),
-             encoded ? Value(QString::fromLatin1(base64Lines("obs"))) : Value(),
+            {i, encoded ? testsupport::base64EmLinhas(document(i)) : document(i),
+             encoded ? Value(QString::fromLatin1(testsupport::base64EmLinhas("obs"))) : Value(),
              encoded ? Value(QStringLiteral("S")) : Value()});
     }
 }
@@ -392,7 +380,7 @@ void documentsWholeOrUntouched(Scene& s) {
         if (row[2].isNull()) {
             EXPECT_EQ(row[1].toByteArray(), document(i)) << i;
         } else {
-            EXPECT_EQ(row[1].toByteArray(), base64Lines(document(i))) << i;
+            EXPECT_EQ(row[1].toByteArray(), testsupport::base64EmLinhas(document(i))) << i;
         }
     }
 }

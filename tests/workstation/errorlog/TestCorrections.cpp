@@ -2,6 +2,7 @@
 // of the test server: the statements as they reach the connection, the
 // rows they mark, the statuses, the dialogs and the busy panel.
 
+#include "fixtures/PedidosDeServico.h"
 #include "fixtures/ProductEnvironment.h"
 
 #include "platform/datasets/MemoryTable.h"
@@ -83,19 +84,7 @@ protected:
     }
 
     // Requests 1..records, each with attachments 1..perRecord, none imported.
-    void requests(int records, int perRecord) {
-        env.main().execute(
-            QStringLiteral(
-                "EXECUTE BLOCK AS DECLARE r INTEGER = 1; DECLARE a INTEGER; BEGIN "
-                "WHILE (r <= %1) DO BEGIN "
-                "  INSERT INTO AG_CADSS (COD_EMP_CSS, COD_CSS, EXERC_CSS) VALUES (1, :r, 2024); a = 1; "
-                "  WHILE (a <= %2) DO BEGIN "
-                "    INSERT INTO AG_ANEXOS_SS (COD_EMP_ANS, COD_SS_ANS, EXERC_SS_ANS, COD_ANS, ARQUIVO_ANS) "
-                "    VALUES (1, :r, 2024, :a, 'falta.pdf'); a = a + 1; END "
-                "  r = r + 1; END END")
-                .arg(records)
-                .arg(perRecord));
-    }
+    void requests(int records, int perRecord) { fixtures::pedidosDeServico(env.main(), records, perRecord); }
 
     std::optional<int> marker(const QString& sql, const platform::fb::Params& params = {}) {
         const auto rows = env.main().select(sql, params);

@@ -1,6 +1,8 @@
 // The hidden document tools on a real archive: the encode run's files and
 // rows, and the decode run giving the documents back.
 
+#include "Base64EmLinhas.h"
+
 #include "fixtures/ProductEnvironment.h"
 #include "support/TempDir.h"
 
@@ -23,6 +25,7 @@
 using fixtures::ProductEnvironment;
 using platform::DialogButton;
 using platform::DialogKind;
+using testsupport::base64EmLinhas;
 
 namespace {
 
@@ -30,20 +33,6 @@ QByteArray le(const QString& caminho) {
     QFile arquivo(caminho);
     EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly)) << caminho.toStdString();
     return arquivo.readAll();
-}
-
-// The text the runs must write, made without the routines under test.
-QByteArray base64EmLinhas(const QByteArray& bytes) {
-    const QByteArray corrida = bytes.toBase64();
-    QByteArray texto;
-    for (qsizetype i = 0; i < corrida.size(); i += 76) {
-        const QByteArray linha = corrida.mid(i, 76);
-        texto += linha;
-        if (linha.size() == 76) {
-            texto += "\r\n";
-        }
-    }
-    return texto;
 }
 
 QByteArray aleatorio(qsizetype tamanho) {
