@@ -114,8 +114,9 @@ qint64 Connection::executeCounted(const QString& sql, const Params& params) {
 }
 
 void Connection::setBeforeLazyRead(std::function<void()> before) {
-    if (m_state)
+    if (m_state) {
         m_state->beforeLazyRead = std::move(before);
+    }
 }
 
 RowSet Connection::select(const QString& sql, const Params& params) {
